@@ -1,0 +1,18 @@
+# vibrel_unit_test(<name> SOURCES ... LIBS ...): a fast GoogleTest executable,
+# each test registered with CTest under the label "unit".
+function(vibrel_unit_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# vibrel_engine_test(<name> SOURCES ... LIBS ...): a real-engine test (WebKitGTK
+# under a display, Xvfb in CI), one CTest entry per executable, label "engine".
+function(vibrel_engine_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS engine TIMEOUT 300)
+endfunction()
