@@ -1,0 +1,9 @@
+#include "platform/fail_fast.h"
+
+#include <cstdlib>
+
+namespace vibrel::platform {
+
+void fail_fast() noexcept { std::abort(); }
+
+}  // namespace vibrel::platform

@@ -1,0 +1,162 @@
+#pragma once
+// The scripted backend: an in-process stand-in for the window system and the
+// web engine. It records every call in `calls` (one line each, in order) and
+// lets a test decide what the system answers and fire window and engine events.
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vibrel::platform {
+
+class ScriptedWebView;
+
+class ScriptedWindow final : public Window {
+ public:
+  ScriptedWindow(class ScriptedPlatform& platform, WindowAttributes attributes);
+  ~ScriptedWindow() override;
+  LogicalSize inner_size() const override { return size_; }
+  void set_full_screen(bool full_screen) override;
+  bool is_full_screen() const override { return full_screen_; }
+  std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
+                                                                 WebViewConfig config) override;
+
+  // What the program asked for.
+  const WindowAttributes& attributes() const { return attributes_; }
+  // The web view currently alive in this window, if any.
+  ScriptedWebView* web_view() const { return web_view_; }
+  // The user asks to resize; the window system keeps the minimum.
+  void user_resize(LogicalSize size);
+  // The user closes the window (close box): it is destroyed.
+  void user_close();
+
+ private:
+  friend class ScriptedWebView;
+  ScriptedPlatform& platform_;
+  WindowAttributes attributes_;
+  LogicalSize size_;
+  bool full_screen_ = false;
+  ScriptedWebView* web_view_ = nullptr;
+};
+
+class ScriptedWebView final : public WebView {
+ public:
+  ScriptedWebView(ScriptedPlatform& platform, ScriptedWindow& window, WebViewConfig config);
+  ~ScriptedWebView() override;
+  const std::string& label() const override { return config_.label; }
+  void load_uri(const std::string& uri) override;
+
+  const WebViewConfig& config() const { return config_; }
+  const std::vector<std::string>& loaded() const { return loaded_; }
+  bool destroyed() const { return destroyed_; }
+
+ private:
+  ScriptedPlatform& platform_;
+  ScriptedWindow* window_;
+  WebViewConfig config_;
+  std::vector<std::string> loaded_;
+  bool destroyed_ = false;
+};
+
+class ScriptedEngineContext final : public EngineContext {
+ public:
+  ScriptedEngineContext(std::optional<std::filesystem::path> folder,
+                        EngineEnvironmentOptions options)
+      : folder_(std::move(folder)), options_(std::move(options)) {}
+  const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
+  const EngineEnvironmentOptions& options() const { return options_; }
+
+ private:
+  std::optional<std::filesystem::path> folder_;
+  EngineEnvironmentOptions options_;
+};
+
+// What the system answers. Defaults describe a healthy desktop.
+struct Script {
+  std::optional<Error> refuse_thread;         // start_thread fails with this
+  std::optional<Error> fail_event_loop;       // create_event_loop fails with this
+  IconMetrics icon_metrics{32, 32};
+  // Icon factory: none means "no icon resource in the executable".
+  std::function<std::expected<std::unique_ptr<Icon>, Error>(int, int)> load_icon;
+  Theme desktop_theme = Theme::Light;
+  DpiCallResult dpi_context_v2 = DpiCallResult::Succeeded;
+  DpiCallResult dpi_context_v1 = DpiCallResult::Succeeded;
+  DpiCallResult dpi_per_monitor = DpiCallResult::Succeeded;
+  DpiCallResult dpi_aware = DpiCallResult::Succeeded;
+  std::optional<std::filesystem::path> local_app_data = std::filesystem::path("/tmp/scripted-localappdata");
+  std::string ui_language = "en-US";
+  std::optional<Error> engine_missing;       // available_engine_version fails with this
+  std::optional<Error> fail_engine_context;  // create_engine_context fails with this
+  std::optional<Error> fail_web_view;        // Window::create_web_view fails with this
+  std::optional<Error> fail_window;          // create_window fails with this
+  // Runs while the task dialog is "shown"; the dialog ends when it returns.
+  std::function<void(const TaskDialog&)> on_task_dialog;
+  std::map<std::string, PathKind> paths;     // probe_path answers; others are NotFolder
+  std::optional<ShellError> fail_open_folder;
+  std::optional<ShellError> fail_shell_execute;
+  std::array<std::byte, 16> (*random)() = nullptr;  // none: real random bytes
+};
+
+class ScriptedPlatform final : public Platform {
+ public:
+  explicit ScriptedPlatform(Script script = {}) : script(std::move(script)) {}
+
+  Script script;
+  std::vector<std::string> calls;
+  std::vector<ScriptedWindow*> windows;  // alive windows, in creation order
+  std::vector<TaskDialog> dialogs;
+  std::vector<ShellRequest> shell_requests;
+  std::vector<std::pair<std::string, std::vector<std::string>>> folder_selections;
+  std::vector<std::size_t> thread_stack_sizes;
+  std::vector<std::string> thread_names;
+
+  // Runs every task posted so far (and those they post) on the calling thread.
+  void drain();
+
+  std::expected<std::unique_ptr<ThreadHandle>, Error> start_thread(
+      std::string name, std::size_t stack_size, std::function<void()> body) override;
+  void random_bytes(std::span<std::byte> out) override;
+  IconMetrics icon_metrics() override;
+  std::expected<std::unique_ptr<Icon>, Error> load_application_icon(int width, int height) override;
+  std::expected<void, Error> create_event_loop() override;
+  int run(std::function<void()> ready) override;
+  void post(std::function<void()> task) override;
+  void quit(int exit_code) override;
+  void run_in_background(std::function<void()> work) override;
+  Theme desktop_theme() override;
+  DpiCallResult set_dpi_awareness_context(DpiAwarenessContext context) override;
+  DpiCallResult set_dpi_awareness_per_monitor() override;
+  DpiCallResult set_dpi_aware() override;
+  std::optional<std::filesystem::path> local_app_data_folder() override;
+  std::string user_default_ui_language() override;
+  std::expected<std::string, Error> available_engine_version() override;
+  std::expected<std::shared_ptr<EngineContext>, Error> create_engine_context(
+      const std::optional<std::filesystem::path>& user_data_folder,
+      const EngineEnvironmentOptions& options) override;
+  void show_task_dialog(const TaskDialog& dialog) override;
+  std::expected<std::unique_ptr<Window>, Error> create_window(WindowAttributes attributes) override;
+  PathKind probe_path(const std::string& path) override;
+  std::expected<std::string, ShellError> full_path(const std::string& path) override;
+  std::expected<void, ShellError> open_folder_and_select_items(
+      const std::string& folder, const std::vector<std::string>& items) override;
+  std::expected<void, ShellError> shell_execute(const ShellRequest& request) override;
+
+ private:
+  friend class ScriptedWindow;
+  friend class ScriptedWebView;
+  void record(std::string call);
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> exit_code_;
+  int pending_background_ = 0;
+};
+
+}  // namespace vibrel::platform
