@@ -5,11 +5,10 @@
 
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "access/grant_entry.h"
 
@@ -24,8 +23,8 @@ struct CommandScope {
 
 // One judged call, as a facility receives it.
 struct CommandCall {
-  std::string command;           // the part after "|"
-  nlohmann::json arguments;      // always an object
+  std::string command;                 // the part after "|"
+  nlohmann::json arguments;            // always an object
   std::vector<GrantEntry> permission;  // the matching grant entries
   CommandScope scope;
 };
