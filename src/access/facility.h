@@ -19,6 +19,8 @@ namespace vibrel {
 struct CommandScope {
   std::vector<nlohmann::json> allow;
   std::vector<nlohmann::json> deny;
+
+  bool operator==(const CommandScope&) const = default;
 };
 
 // One judged call, as a facility receives it.
