@@ -1,0 +1,79 @@
+#include "engine/create_web_view.h"
+
+#include <utility>
+
+#include "engine/engine_environment_options.h"
+#include "engine/ensure_user_data_folder.h"
+#include "engine/runtime_missing_dialog.h"
+#include "engine/web_view_settings.h"
+
+namespace vibrel {
+namespace {
+
+constexpr const char* kRuntimeNotInstalled = "the web engine runtime is not installed";
+constexpr const char* kEngineFailed = "failed to create webview: ";
+
+platform::WebViewHandlers handlers(platform::Platform& platform, platform::Window& parent,
+                                   WebViewRequest& request) {
+  platform::WebViewHandlers out;
+  out.navigation_starting = std::move(request.navigation_policy);
+  out.local_request = std::move(request.local_request);
+  out.script_message = std::move(request.script_message);
+  out.download_starting = [](const platform::DownloadRequest& download) {
+    return platform::DownloadDecision{.allow = true, .path = download.proposed_path};
+  };
+  out.full_screen_changed = [&parent](bool contains_full_screen_element) {
+    parent.set_full_screen(contains_full_screen_element);
+  };
+  out.close_requested = std::move(request.destroy_web_view);
+  if (request.drag) {
+    out.drag = [&platform, drag = std::move(request.drag)](const platform::DragEvent& event) {
+      platform.post([drag, event] { drag(event); });
+    };
+  } else {
+    // The drop is still taken from the engine; nobody listens to it.
+    out.drag = [](const platform::DragEvent&) {};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
+    platform::Platform& platform, EngineRuntime& runtime, platform::Window& parent,
+    Theme window_theme, WebViewRequest request) {
+  auto folder = ensure_user_data_folder(platform, runtime.identifier);
+  if (!folder) {
+    return std::unexpected(
+        WebViewError{WebViewErrorKind::DataFolderError, std::move(folder.error().description)});
+  }
+  if (!runtime.runtime_available) {
+    show_runtime_missing_dialog(platform);
+    return std::unexpected(
+        WebViewError{WebViewErrorKind::RuntimeNotInstalled, kRuntimeNotInstalled});
+  }
+  auto context = runtime.contexts.acquire(*folder, request.label, [&] {
+    return platform.create_engine_context(
+        *folder, engine_environment_options(platform.user_default_ui_language()));
+  });
+  if (!context) {
+    return std::unexpected(
+        WebViewError{WebViewErrorKind::EngineError, kEngineFailed + context.error().description});
+  }
+
+  platform::WebViewConfig config;
+  config.label = request.label;
+  config.start_url = request.start_url;
+  config.page_scripts = std::move(request.page_scripts);
+  config.settings = web_view_settings();
+  config.preferred_color_scheme = window_theme;
+  config.handlers = handlers(platform, parent, request);
+  auto view = parent.create_web_view(**context, std::move(config));
+  if (!view) {
+    return std::unexpected(
+        WebViewError{WebViewErrorKind::EngineError, kEngineFailed + view.error().description});
+  }
+  return std::move(*view);
+}
+
+}  // namespace vibrel

@@ -1,0 +1,49 @@
+#pragma once
+// Creates a web view in a window, in the engine environment of this
+// application: profile folder, runtime check, shared engine context, settings,
+// and the handling of downloads, full screen, page-initiated close and drops.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_runtime.h"
+#include "platform/platform.h"
+#include "platform/theme.h"
+#include "platform/web_view.h"
+#include "platform/window.h"
+
+namespace vibrel {
+
+using platform::Theme;
+
+enum class WebViewErrorKind { RuntimeNotInstalled, DataFolderError, EngineError };
+
+struct WebViewError {
+  WebViewErrorKind kind;
+  std::string description;
+};
+
+struct WebViewRequest {
+  std::string label;
+  std::string start_url;
+  std::function<bool(const platform::NavigationRequest&)>
+      navigation_policy;  // top-level navigations
+  std::vector<std::string> page_scripts;
+  std::function<void(platform::SchemeRequest)> local_request;
+  std::function<void(platform::ScriptMessage)> script_message;
+  // What a page's window.close() does: the owner drops the web view.
+  std::function<void()> destroy_web_view;
+  // Posted to the application's event queue.
+  std::function<void(const platform::DragEvent&)> drag;
+};
+
+// Returns once the web view exists and has been told to load its start URL.
+// Shows the missing-runtime dialog before failing with RuntimeNotInstalled.
+std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
+    platform::Platform& platform, EngineRuntime& runtime, platform::Window& parent,
+    Theme window_theme, WebViewRequest request);
+
+}  // namespace vibrel

@@ -1,0 +1,24 @@
+#pragma once
+// The web-engine state the application keeps from the creation of its event
+// loop to the end of the run.
+
+#include <string>
+
+#include "engine/engine_context_registry.h"
+#include "platform/platform.h"
+
+namespace vibrel {
+
+struct EngineRuntime {
+  // Probed once; installing the engine while the program runs changes nothing
+  // until the next start.
+  bool runtime_available = false;
+  EngineContextRegistry contexts;
+  std::string identifier;  // names the user-data folder
+};
+
+// Called right after the event loop is created: sets the DPI mode (once per
+// process) and probes the engine's runtime.
+EngineRuntime create_engine_runtime(platform::Platform& platform, std::string identifier);
+
+}  // namespace vibrel
