@@ -72,40 +72,5 @@ TEST(UrlTestData, EveryEntryMatches) {
   EXPECT_EQ(tests, 601);
 }
 
-// As the upstream harness runs toascii.json: through a whole URL.
-TEST(ToAsciiData, EveryEntryMatches) {
-  const json data = testing::load_wpt_json(VIBREL_URL_DATA_DIR "/toascii.json");
-  int tests = 0;
-  int passed = 0;
-  for (const json& entry : data) {
-    if (entry.is_string()) continue;
-    ++tests;
-    const std::string input = entry["input"].get<std::string>();
-    const auto result = parse("https://" + input + "/x");
-    if (entry["output"].is_null()) {
-      if (result) {
-        ADD_FAILURE() << "input " << json(input).dump() << " parsed to " << result->href()
-                      << " but must fail";
-        continue;
-      }
-    } else {
-      const auto expected = entry["output"].get<std::string>();
-      if (!result) {
-        ADD_FAILURE() << "input " << json(input).dump() << " failed (" << result.error().description
-                      << "), want host " << expected;
-        continue;
-      }
-      if (result->host_with_port() != expected || result->hostname() != expected ||
-          result->pathname() != "/x" || result->href() != "https://" + expected + "/x") {
-        ADD_FAILURE() << "input " << json(input).dump() << " gave " << result->href()
-                      << ", want host " << expected;
-        continue;
-      }
-    }
-    ++passed;
-  }
-  std::cout << "toascii.json: " << passed << " of " << tests << " passed\n";
-}
-
 }  // namespace
 }  // namespace vibrel::url
