@@ -1,6 +1,9 @@
 #include "engine/runtime_missing_dialog.h"
 
+#include <optional>
 #include <string>
+
+#include "navigation/shell_open.h"
 
 namespace vibrel {
 namespace {
@@ -30,9 +33,7 @@ platform::TaskDialog runtime_missing_dialog(platform::Platform& platform) {
   dialog.hyperlink_clicked = [&platform](const std::string& target) {
     // A browser that does not open costs the user only the link; the dialog
     // still says where to look.
-    platform::ShellRequest request;
-    request.file = target;
-    (void)platform.shell_execute(request);
+    (void)shell_open(platform, target, std::nullopt);
   };
   return dialog;
 }

@@ -94,7 +94,9 @@ TEST_F(CreateWebViewTest, MissingRuntimeShowsTheDialogAfterPreparingTheFolder) {
   EXPECT_THAT(
       platform_.calls,
       ElementsAre("create_window \"Vibrel\" 800x600", "local_app_data_folder",
-                  "show_task_dialog Error", std::string("shell_execute ") + kRuntimeDownloadAddress,
+                  "show_task_dialog Error", std::string("probe_path ") + kRuntimeDownloadAddress,
+                  std::string("shell_execute ") + kRuntimeDownloadAddress,
+                  std::string("probe_path ") + kRuntimeDownloadAddress,
                   std::string("shell_execute ") + kRuntimeDownloadAddress));
 
   ASSERT_EQ(platform_.dialogs.size(), 1u);
