@@ -91,6 +91,8 @@ class WebView {
   virtual ~WebView() = default;
   virtual const std::string& label() const = 0;
   virtual void load_uri(const std::string& uri) = 0;
+  // The address of the page shown now (the bridge judges calls by it).
+  virtual std::string current_uri() const = 0;
 };
 
 }  // namespace vibrel::platform

@@ -52,6 +52,7 @@ class ScriptedWebView final : public WebView {
   ~ScriptedWebView() override;
   const std::string& label() const override { return config_.label; }
   void load_uri(const std::string& uri) override;
+  std::string current_uri() const override { return loaded_.empty() ? "" : loaded_.back(); }
 
   const WebViewConfig& config() const { return config_; }
   const std::vector<std::string>& loaded() const { return loaded_; }

@@ -1,0 +1,165 @@
+#include "platform/gtk/gtk_platform.h"
+
+#include <gtk/gtk.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/gtk/gtk_window.h"
+#include "platform/os_thread.h"
+
+namespace vibrel::platform {
+namespace {
+
+// GLib callbacks are the boundary: nothing thrown may unwind through them.
+void run_task(std::function<void()>& task) noexcept {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    g_printerr("vibrel: unhandled error in a main-thread task: %s\n", e.what());
+  } catch (...) {
+    g_printerr("vibrel: unhandled error in a main-thread task\n");
+  }
+}
+
+gboolean posted_task(gpointer data) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  run_task(*task);
+  return G_SOURCE_REMOVE;
+}
+
+void pooled_task(gpointer data, gpointer) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  run_task(*task);
+}
+
+bool contains_dark(const char* text) {
+  if (!text) return false;
+  g_autofree gchar* lower = g_ascii_strdown(text, -1);
+  return std::strstr(lower, "dark") != nullptr;
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform() = default;
+
+GtkPlatform::~GtkPlatform() {
+  if (pool_) g_thread_pool_free(pool_, FALSE, TRUE);
+}
+
+std::expected<std::unique_ptr<ThreadHandle>, Error> GtkPlatform::start_thread(
+    std::string name, std::size_t stack_size, std::function<void()> body) {
+  return start_os_thread(std::move(name), stack_size, std::move(body));
+}
+
+void GtkPlatform::random_bytes(std::span<std::byte> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    ssize_t n = ::getrandom(out.data() + filled, out.size() - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      g_error("vibrel: the system's random source failed: %s", std::strerror(errno));
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+}
+
+std::expected<void, Error> GtkPlatform::create_event_loop() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::unexpected(Error{"failed to initialise the window system (is a display available?)"});
+  }
+  return {};
+}
+
+int GtkPlatform::run(std::function<void()> ready) {
+  post(std::move(ready));
+  loop_running_ = true;
+  gtk_main();
+  loop_running_ = false;
+  return exit_code_;
+}
+
+void GtkPlatform::post(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, posted_task, new std::function<void()>(std::move(task)),
+                  nullptr);
+}
+
+void GtkPlatform::quit(int exit_code) {
+  exit_code_ = exit_code;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkPlatform::run_in_background(std::function<void()> work) {
+  if (!pool_) pool_ = g_thread_pool_new(pooled_task, nullptr, 4, FALSE, nullptr);
+  g_thread_pool_push(pool_, new std::function<void()>(std::move(work)), nullptr);
+}
+
+Theme GtkPlatform::desktop_theme() {
+  // The desktop's colour-scheme preference: GNOME's setting when its schema is
+  // installed, else what GTK itself was told.
+  if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
+    if (GSettingsSchema* schema =
+            g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)) {
+      bool has_key = g_settings_schema_has_key(schema, "color-scheme");
+      g_settings_schema_unref(schema);
+      if (has_key) {
+        g_autoptr(GSettings) settings = g_settings_new("org.gnome.desktop.interface");
+        g_autofree gchar* scheme = g_settings_get_string(settings, "color-scheme");
+        if (g_strcmp0(scheme, "prefer-dark") == 0) return Theme::Dark;
+      }
+    }
+  }
+  if (contains_dark(g_getenv("GTK_THEME"))) return Theme::Dark;
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    gboolean prefer_dark = FALSE;
+    g_autofree gchar* theme_name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    if (prefer_dark || contains_dark(theme_name)) return Theme::Dark;
+  }
+  return Theme::Light;
+}
+
+// GDK scales every window by its monitor's factor on its own, which is what
+// per-monitor awareness asks for; there is nothing to switch on.
+DpiCallResult GtkPlatform::set_dpi_awareness_context(DpiAwarenessContext) {
+  return DpiCallResult::Succeeded;
+}
+DpiCallResult GtkPlatform::set_dpi_awareness_per_monitor() { return DpiCallResult::Succeeded; }
+DpiCallResult GtkPlatform::set_dpi_aware() { return DpiCallResult::Succeeded; }
+
+std::optional<std::filesystem::path> GtkPlatform::local_app_data_folder() {
+  const char* dir = g_get_user_data_dir();
+  if (!dir || !*dir) return std::nullopt;
+  return std::filesystem::path(dir);
+}
+
+std::string GtkPlatform::user_default_ui_language() {
+  // The first of the user's message languages, as a locale name ("pt_PT.UTF-8" -> "pt-PT").
+  for (const gchar* const* names = g_get_language_names(); names && *names; ++names) {
+    std::string name = *names;
+    if (name == "C" || name == "POSIX") continue;
+    name = name.substr(0, name.find_first_of(".@"));
+    for (char& c : name) {
+      if (c == '_') c = '-';
+    }
+    if (!name.empty()) return name;
+  }
+  return "en-US";
+}
+
+std::expected<std::unique_ptr<Window>, Error> GtkPlatform::create_window(
+    WindowAttributes attributes) {
+  return create_gtk_window(std::move(attributes));
+}
+
+}  // namespace vibrel::platform
+
+#include "platform/gtk/make_gtk_platform.h"
+
+namespace vibrel::platform {
+
+std::unique_ptr<Platform> make_gtk_platform() { return std::make_unique<GtkPlatform>(); }
+
+}  // namespace vibrel::platform

@@ -1,0 +1,307 @@
+#include "platform/gtk/gtk_web_view.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vibrel::platform {
+namespace {
+
+constexpr char kBridgeChannel[] = "vibrel";
+constexpr char kViewKey[] = "vibrel-web-view";
+
+// Runs `fn` on the main thread: now when called there, else at the next turn.
+void on_main_thread(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+template <typename Fn>
+void guarded(const char* where, Fn&& fn) noexcept {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    g_printerr("vibrel: error in %s: %s\n", where, e.what());
+  } catch (...) {
+    g_printerr("vibrel: error in %s\n", where);
+  }
+}
+
+class GtkScriptReply final : public ScriptReply {
+ public:
+  GtkScriptReply(WebKitScriptMessageReply* reply, JSCContext* context,
+                 std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        unanswered_(std::move(unanswered)) {}
+
+  ~GtkScriptReply() override {
+    // A reply released unanswered would settle the page's promise; keeping it
+    // with the view leaves the promise pending, which is what an unanswered
+    // call must look like to the page.
+    if (reply_) unanswered_->push_back(reply_);
+    g_object_unref(context_);
+  }
+
+  void resolve(std::string json) override {
+    take([json = std::move(json)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      g_autoptr(JSCValue) value = jsc_value_new_from_json(context, json.c_str());
+      if (!value) value = jsc_value_new_null(context);
+      webkit_script_message_reply_return_value(reply, value);
+    });
+  }
+
+  void reject(std::string text) override {
+    take([text = std::move(text)](WebKitScriptMessageReply* reply, JSCContext*) {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    });
+  }
+
+ private:
+  template <typename Fn>
+  void take(Fn answer) {
+    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+    if (!reply) return;
+    JSCContext* context = JSC_CONTEXT(g_object_ref(context_));
+    on_main_thread([reply, context, answer = std::move(answer)] {
+      answer(reply, context);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered_;
+};
+
+class GtkSchemeResponder final : public SchemeResponder {
+ public:
+  explicit GtkSchemeResponder(WebKitURISchemeRequest* request)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+
+  ~GtkSchemeResponder() override {
+    if (request_) {
+      WebKitURISchemeRequest* request = request_;
+      on_main_thread([request] {
+        g_autoptr(GError) error =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request was not answered");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_object_unref(request);
+      });
+    }
+  }
+
+  void respond(SchemeResponse response) override {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    if (!request) return;
+    on_main_thread([request, response = std::move(response)] {
+      g_autoptr(GBytes) bytes = g_bytes_new(response.body.data(), response.body.size());
+      g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+      g_autoptr(WebKitURISchemeResponse) reply =
+          webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
+      webkit_uri_scheme_response_set_status(reply, response.status, nullptr);
+      // The content type goes into the header list itself so that the headers
+      // reach the page exactly in the order given.
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      for (const auto& [name, value] : response.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+      }
+      webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes ownership
+      webkit_uri_scheme_request_finish_with_response(request, reply);
+      g_object_unref(request);
+    });
+  }
+
+ private:
+  WebKitURISchemeRequest* request_;
+};
+
+class GtkWebView final : public WebView {
+ public:
+  GtkWebView(GtkEngineContext& context, GtkContainer* container, WebViewConfig config)
+      : config_(std::move(config)),
+        unanswered_(std::make_shared<std::vector<WebKitScriptMessageReply*>>()) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    for (const std::string& source : config_.page_scripts) {
+      WebKitUserScript* script = webkit_user_script_new(
+          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
+                                                                           nullptr);
+    g_signal_connect(content,
+                     (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
+                     G_CALLBACK(on_script_message), this);
+
+    WebKitSettings* settings = webkit_settings_new();
+    apply_settings(settings, config_.settings);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.web_context(),
+                                         "user-content-manager", content, "settings", settings,
+                                         nullptr));
+    g_object_unref(settings);
+    content_ = content;
+    g_object_ref_sink(view_);
+    g_object_set_data(G_OBJECT(view_), kViewKey, this);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+    g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
+    g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
+
+    gtk_container_add(container, GTK_WIDGET(view_));
+    gtk_widget_show(GTK_WIDGET(view_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    load_uri(config_.start_url);
+  }
+
+  ~GtkWebView() override {
+    g_object_set_data(G_OBJECT(view_), kViewKey, nullptr);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(content_, this);
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+    g_object_unref(content_);
+    for (WebKitScriptMessageReply* reply : *unanswered_) webkit_script_message_reply_unref(reply);
+  }
+
+  const std::string& label() const override { return config_.label; }
+
+  void load_uri(const std::string& uri) override { webkit_web_view_load_uri(view_, uri.c_str()); }
+
+  std::string current_uri() const override {
+    const gchar* uri = webkit_web_view_get_uri(view_);
+    return uri ? uri : "";
+  }
+
+  WebKitWebView* webkit_view() const { return view_; }
+  const WebViewConfig& config() const { return config_; }
+
+ private:
+  static void apply_settings(WebKitSettings* settings, const WebViewSettings& wanted) {
+    webkit_settings_set_enable_developer_extras(settings, wanted.are_dev_tools_enabled);
+    webkit_settings_set_enable_javascript(settings, wanted.is_script_enabled);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings,
+                                                                wanted.is_swipe_navigation_enabled);
+    if (wanted.user_agent) webkit_settings_set_user_agent(settings, wanted.user_agent->c_str());
+  }
+
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    guarded("a bridge message", [&] {
+      ScriptMessage message;
+      if (jsc_value_is_string(value)) {
+        g_autofree gchar* text = jsc_value_to_string(value);
+        message.body = text ? text : "";
+      } else {
+        g_autofree gchar* json = jsc_value_to_json(value, 0);
+        message.body = json ? json : "";
+      }
+      message.reply =
+          std::make_shared<GtkScriptReply>(reply, jsc_value_get_context(value), self->unanswered_);
+      if (self->config_.handlers.script_message) self->config_.handlers.script_message(message);
+    });
+    return TRUE;
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // Absorbed: nothing opens, nothing loads, and the policy is not asked.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    NavigationRequest navigation{webkit_uri_request_get_uri(request), Frame::Main,
+                                 webkit_navigation_action_is_redirect(action) ? Redirect::Yes
+                                                                              : Redirect::No};
+    bool allow = false;  // a handler that fails refuses
+    guarded("the navigation handler", [&] {
+      allow = !self->config_.handlers.navigation_starting ||
+              self->config_.handlers.navigation_starting(navigation);
+    });
+    if (allow) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // no new windows, whatever asked for one
+  }
+
+  static gboolean on_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    guarded("the close handler", [&] {
+      if (self->config_.handlers.close_requested) self->config_.handlers.close_requested();
+    });
+    return TRUE;
+  }
+
+  static gboolean on_enter_full_screen(WebKitWebView*, gpointer data) {
+    return static_cast<GtkWebView*>(data)->full_screen_changed(true);
+  }
+  static gboolean on_leave_full_screen(WebKitWebView*, gpointer data) {
+    return static_cast<GtkWebView*>(data)->full_screen_changed(false);
+  }
+  gboolean full_screen_changed(bool full) {
+    if (!config_.handlers.full_screen_changed) return FALSE;  // the engine's own handling
+    guarded("the full-screen handler", [&] { config_.handlers.full_screen_changed(full); });
+    return TRUE;
+  }
+
+  WebViewConfig config_;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered_;
+
+  friend void on_local_request(WebKitURISchemeRequest*, gpointer);
+};
+
+void on_local_request(WebKitURISchemeRequest* request, gpointer) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* self = view ? static_cast<GtkWebView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
+  auto responder = std::make_shared<GtkSchemeResponder>(request);
+  if (!self || !self->config_.handlers.local_request) return;  // answered with an error
+  guarded("the local-content handler", [&] {
+    self->config_.handlers.local_request(
+        SchemeRequest{webkit_uri_scheme_request_get_uri(request), responder});
+  });
+}
+
+}  // namespace
+
+void register_local_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kLocalScheme, on_local_request, nullptr, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), kLocalScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(
+      webkit_web_context_get_security_manager(context), kLocalScheme);
+}
+
+std::expected<std::unique_ptr<WebView>, Error> create_gtk_web_view(GtkEngineContext& context,
+                                                                   GtkContainer* container,
+                                                                   WebViewConfig config) {
+  return std::make_unique<GtkWebView>(context, container, std::move(config));
+}
+
+WebKitWebView* webkit_view_of(WebView& view) { return static_cast<GtkWebView&>(view).webkit_view(); }
+
+}  // namespace vibrel::platform

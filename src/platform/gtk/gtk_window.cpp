@@ -1,0 +1,130 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/gtk_engine_context.h"
+#include "platform/gtk/gtk_web_view.h"
+
+namespace vibrel::platform {
+namespace {
+
+class GtkTopLevel final : public Window {
+ public:
+  explicit GtkTopLevel(WindowAttributes attributes) : attributes_(std::move(attributes)) {
+    // The frame follows the theme read once at creation; later changes of the
+    // desktop setting are not applied to a window that already exists.
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+      g_object_set(settings, "gtk-application-prefer-dark-theme",
+                   attributes_.theme == Theme::Dark, nullptr);
+    }
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    g_object_ref(window_);
+    gtk_window_set_title(window_, attributes_.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(attributes_.inner_size.width),
+                                static_cast<int>(attributes_.inner_size.height));
+    gtk_window_set_resizable(window_, attributes_.resizable);
+    gtk_window_set_decorated(window_, attributes_.decorations);
+    gtk_window_set_focus_on_map(window_, attributes_.focused);
+    if (attributes_.min_inner_size || attributes_.max_inner_size) {
+      GdkGeometry geometry{};
+      int hints = 0;
+      if (attributes_.min_inner_size) {
+        geometry.min_width = static_cast<int>(attributes_.min_inner_size->width);
+        geometry.min_height = static_cast<int>(attributes_.min_inner_size->height);
+        hints |= GDK_HINT_MIN_SIZE;
+      }
+      if (attributes_.max_inner_size) {
+        geometry.max_width = static_cast<int>(attributes_.max_inner_size->width);
+        geometry.max_height = static_cast<int>(attributes_.max_inner_size->height);
+        hints |= GDK_HINT_MAX_SIZE;
+      }
+      gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    }
+    if (attributes_.icon && attributes_.icon->width > 0 && attributes_.icon->height > 0) {
+      // The pixbuf copies the pixels, so the image may go away afterwards.
+      g_autoptr(GBytes) bytes =
+          g_bytes_new(attributes_.icon->rgba.data(), attributes_.icon->rgba.size());
+      g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_bytes(
+          bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(attributes_.icon->width),
+          static_cast<int>(attributes_.icon->height), static_cast<int>(attributes_.icon->width * 4));
+      gtk_window_set_icon(window_, pixbuf);
+    }
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+    if (attributes_.visible) gtk_widget_show(GTK_WIDGET(window_));
+  }
+
+  ~GtkTopLevel() override {
+    if (alive_) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+    g_object_unref(window_);
+  }
+
+  LogicalSize inner_size() const override {
+    int width = 0, height = 0;
+    if (alive_) gtk_window_get_size(window_, &width, &height);
+    return {static_cast<double>(width), static_cast<double>(height)};
+  }
+
+  void set_full_screen(bool full_screen) override {
+    if (!alive_) return;
+    if (full_screen) {
+      // Full screen on the monitor the window is on now.
+      GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+      GdkMonitor* monitor =
+          gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
+      if (monitor) {
+        GdkScreen* screen = gtk_window_get_screen(window_);
+        int n = gdk_display_get_n_monitors(display);
+        for (int i = 0; i < n; ++i) {
+          if (gdk_display_get_monitor(display, i) == monitor) {
+            gtk_window_fullscreen_on_monitor(window_, screen, i);
+            return;
+          }
+        }
+      }
+      gtk_window_fullscreen(window_);
+    } else {
+      gtk_window_unfullscreen(window_);
+    }
+  }
+
+  bool is_full_screen() const override { return full_screen_; }
+
+  std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
+                                                                 WebViewConfig config) override {
+    if (!alive_) return std::unexpected(Error{"the window no longer exists"});
+    return create_gtk_web_view(static_cast<GtkEngineContext&>(context), GTK_CONTAINER(window_),
+                               std::move(config));
+  }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<GtkTopLevel*>(data);
+    self->alive_ = false;
+    auto destroyed = self->attributes_.destroyed;  // the callback may delete this object
+    if (destroyed) destroyed();
+  }
+
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<GtkTopLevel*>(data);
+    self->full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return FALSE;
+  }
+
+  WindowAttributes attributes_;
+  GtkWindow* window_ = nullptr;
+  bool alive_ = true;
+  bool full_screen_ = false;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Window>, Error> create_gtk_window(WindowAttributes attributes) {
+  return std::make_unique<GtkTopLevel>(std::move(attributes));
+}
+
+}  // namespace vibrel::platform

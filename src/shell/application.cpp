@@ -1,0 +1,119 @@
+#include "shell/application.h"
+
+#include <array>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/invoke_key.h"
+#include "shell/page_bridge_script.h"
+
+namespace vibrel {
+namespace {
+
+// The engine-runtime folder a fixed runtime would be found in; this
+// application uses the runtime installed on the system, so nothing is set.
+constexpr char kFixedRuntimeVariable[] = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+
+void apply_fixed_runtime_environment(const ConfigRecord& config) {
+  if (config.engine_provision != EngineProvision::FixedRuntime || !config.fixed_runtime_path) return;
+  char executable[4096];
+  ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (n <= 0) return;
+  std::filesystem::path folder =
+      std::filesystem::path(std::string(executable, static_cast<std::size_t>(n))).parent_path() /
+      *config.fixed_runtime_path;
+  ::setenv(kFixedRuntimeVariable, folder.c_str(), 1);
+}
+
+std::string fresh_invoke_key(platform::Platform& platform) {
+  std::array<std::byte, kInvokeKeyBytes> random{};
+  platform.random_bytes(random);
+  return make_invoke_key(random);
+}
+
+}  // namespace
+
+Application::Application(platform::Platform& platform)
+    : platform_(platform),
+      invoke_key_(fresh_invoke_key(platform)),
+      setup_([](Application&) -> std::expected<void, std::string> { return {}; }) {}
+
+Application::~Application() = default;
+
+void Application::add_facility(std::shared_ptr<Facility> facility) {
+  facilities_.push_back(std::move(facility));
+}
+
+void Application::set_setup(SetupStep step) { setup_ = std::move(step); }
+
+std::expected<void, platform::Error> Application::build(ConfigRecord config) {
+  apply_fixed_runtime_environment(config);
+  if (auto loop = platform_.create_event_loop(); !loop) return std::unexpected(loop.error());
+  engine_.emplace(create_engine_runtime(platform_, std::string(config.identity.identifier)));
+  auto access = std::make_shared<const AccessControl>(config.grants);
+  config_.emplace(std::move(config));
+  // The dispatcher registers the bridge's own channel facility beside the added ones.
+  dispatcher_ = std::make_unique<CommandDispatcher>(invoke_key_, std::move(access), facilities_);
+  return {};
+}
+
+std::vector<std::string> Application::page_scripts() const {
+  std::vector<std::string> scripts{page_bridge_script(invoke_key_)};
+  for (const auto& facility : facilities_) {
+    if (auto script = facility->page_script(); !script.empty()) scripts.push_back(std::move(script));
+  }
+  return scripts;
+}
+
+void Application::dispatch(platform::ScriptMessage message, const std::string& window_label) {
+  AppWindow* window = find_window(window_label);
+  if (!dispatcher_ || !window || !window->web_view) return;
+  Caller caller{window->label, window->web_view->label(), window->web_view->current_uri()};
+  dispatcher_->dispatch(std::move(message), caller);
+}
+
+std::expected<int, std::string> Application::run() {
+  int code = platform_.run([this] {
+    // The configuration lists no windows; the setup step makes the only one.
+    auto result = setup_(*this);
+    if (!result) {
+      setup_error_ = kSetupHookError + result.error();
+      platform_.quit(1);
+    }
+  });
+  if (setup_error_) return std::unexpected(*setup_error_);
+  return code;
+}
+
+AppWindow& Application::adopt(std::unique_ptr<AppWindow> window) {
+  windows_.push_back(std::move(window));
+  return *windows_.back();
+}
+
+AppWindow* Application::find_window(const std::string& label) {
+  for (auto& window : windows_) {
+    if (window->label == label) return window.get();
+  }
+  return nullptr;
+}
+
+void Application::window_destroyed(const std::string& label) {
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [&](const auto& window) { return window->label == label; });
+  if (found == windows_.end()) return;
+  // The window system has already destroyed the window; drop ours later, not
+  // from inside its own destroy notification.
+  std::shared_ptr<AppWindow> gone(std::move(*found));
+  windows_.erase(found);
+  platform_.post([gone] {});
+  // Nothing prevents the exit request once the last window is gone.
+  if (windows_.empty() && !exiting_) {
+    exiting_ = true;
+    platform_.quit(0);
+  }
+}
+
+}  // namespace vibrel

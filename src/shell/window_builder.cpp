@@ -1,0 +1,112 @@
+#include "shell/window_builder.h"
+
+#include "config/serve_local_request.h"
+#include "config/window_origin.h"
+#include "engine/create_web_view.h"
+
+namespace vibrel {
+namespace {
+
+platform::SchemeResponse to_scheme_response(LocalResponse response) {
+  platform::SchemeResponse out;
+  out.status = response.status;
+  for (auto& header : response.headers) out.headers.emplace_back(header.name, header.value);
+  out.body.assign(response.body.begin(), response.body.end());
+  return out;
+}
+
+}  // namespace
+
+WindowBuilder::WindowBuilder(Application& app, std::string label, url::Url start_url)
+    : app_(app), label_(std::move(label)), start_url_(std::move(start_url)) {}
+
+WindowBuilder& WindowBuilder::title(std::string title) {
+  attributes_.title = std::move(title);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::inner_size(platform::LogicalSize size) {
+  attributes_.inner_size = size;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::min_inner_size(platform::LogicalSize size) {
+  attributes_.min_inner_size = size;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::navigation_handler(NavigationHandler handler) {
+  navigation_ = std::move(handler);
+  return *this;
+}
+
+std::expected<AppWindow*, std::string> WindowBuilder::build() {
+  platform::Platform& platform = app_.platform();
+  Application& app = app_;
+  const std::string label = label_;
+
+  // The web view's side: page scripts, the local-content handler answering
+  // for this web view's origin, and the top-level navigation check.
+  WebViewRequest request;
+  request.label = label;
+  request.start_url = start_url_.href();
+  request.page_scripts = app.page_scripts();
+  request.local_request = [&app, origin = window_origin(start_url_)](platform::SchemeRequest local) {
+    platform::run_in_background(
+        app.platform(),
+        [&app, origin, uri = local.uri] {
+          return serve_local_request(app.config().assets, uri, origin);
+        },
+        [responder = local.responder](LocalResponse response) {
+          responder->respond(to_scheme_response(std::move(response)));
+        });
+  };
+  request.navigation_policy = [handler = navigation_](const platform::NavigationRequest& navigation) {
+    if (!handler) return true;
+    auto parsed = url::parse(navigation.uri);
+    // NOTE: an address our parser rejects is cancelled rather than let
+    // through; a check that fails open can be bypassed by any difference
+    // between the engine's parser and ours.
+    if (!parsed) return false;
+    return handler(*parsed);
+  };
+  request.script_message = [&app, label](platform::ScriptMessage message) {
+    app.dispatch(std::move(message), label);
+  };
+  request.destroy_web_view = [&app, &platform, label] {
+    // Not from inside the engine's own close notification: a turn later.
+    platform.post([&app, label] {
+      if (AppWindow* window = app.find_window(label)) window->web_view.reset();
+    });
+  };
+  request.drag = [](const platform::DragEvent&) {
+    // Nothing in this application listens to drag-and-drop events.
+  };
+
+  // The window's side.
+  platform::WindowAttributes attributes = attributes_;
+  attributes.icon = app.config().default_window_icon;
+  attributes.theme = platform.desktop_theme();
+  attributes.destroyed = [&app, label] { app.window_destroyed(label); };
+  const platform::Theme theme = attributes.theme;
+
+  auto window = platform.create_window(std::move(attributes));
+  if (!window) return std::unexpected(kRuntimeErrorPrefix + window.error().description);
+  auto owned = std::make_unique<AppWindow>(AppWindow{label, std::move(*window), nullptr});
+  AppWindow& adopted = app.adopt(std::move(owned));
+
+  auto web_view = create_web_view(platform, app.engine_runtime(), *adopted.window, theme,
+                                  std::move(request));
+  if (!web_view) {
+    // A folder problem is reported as it is; everything the window layer
+    // itself ran into carries the runtime-error prefix.
+    if (web_view.error().kind == WebViewErrorKind::DataFolderError) {
+      return std::unexpected(web_view.error().description);
+    }
+    return std::unexpected(kRuntimeErrorPrefix + web_view.error().description);
+  }
+  adopted.web_view = std::move(*web_view);
+  return &adopted;
+}
+
+}  // namespace vibrel

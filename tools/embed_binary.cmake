@@ -1,0 +1,10 @@
+# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DSYMBOL=<name> -P embed_binary.cmake
+# Writes a C++ source defining `extern "C" const unsigned char <SYMBOL>[]` and
+# `<SYMBOL>_size` with the bytes of INPUT.
+file(READ "${INPUT}" hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+file(WRITE "${OUTPUT}" "// Generated from ${INPUT}; do not edit.\n"
+  "extern \"C\" const unsigned char ${SYMBOL}[] = {${bytes} 0};\n"
+  "extern \"C\" const unsigned long ${SYMBOL}_size = ${size};\n")
