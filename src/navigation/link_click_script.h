@@ -11,7 +11,7 @@ namespace vibrel {
 // How the script reaches the page bridge's invoke function, called as
 // `<expression>(address, arguments)`. Kept in one place so that it follows the
 // bridge's page-global names.
-inline constexpr std::string_view kBridgeInvokeExpression = "window.__VIBREL_INTERNALS__.invoke";
+inline constexpr std::string_view kBridgeInvokeExpression = "window.__VIBREL_BRIDGE__.invoke";
 
 std::string link_click_script();
 
