@@ -12,6 +12,8 @@ convert -size 256x256 xc:none -fill '#6d28d9' -draw "roundrectangle 8,8 247,247 
 for s in 16 24 32 48 64 128 256; do
   convert "$work/base.png" -resize ${s}x${s} -strip PNG32:"$work/$s.png"
 done
+mkdir -p hicolor
+for s in 16 24 32 48 64 128 256; do cp "$work/$s.png" "hicolor/${s}x${s}.png"; done
 cp "$work/32.png" 32x32.png
 cp "$work/128.png" 128x128.png
 convert "$work/base.png" -strip PNG32:128x128@2x.png

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit tests, the real-engine tests (under Xvfb
+# when there is no display), and the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+if [ -n "${DISPLAY:-}" ]; then
+  ctest --preset default -j "$jobs"
+else
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" ctest --preset default -j "$jobs"
+fi
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
