@@ -8,6 +8,7 @@
 #include "url/percent_encoding.h"
 #include "url/special_scheme.h"
 #include "url/url_access.h"
+#include "url/url_path.h"
 #include "url/utf8.h"
 
 namespace vibrel::url {
@@ -58,48 +59,6 @@ std::string preprocess(std::string_view input) {
   }
   if (!is_valid_utf8(out)) out = to_valid_utf8(out);
   return out;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (to_ascii_lower(a[i]) != b[i]) return false;
-  }
-  return true;
-}
-
-bool is_single_dot_segment(std::string_view s) {
-  return s == "." || equals_ignoring_ascii_case(s, "%2e");
-}
-
-bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || equals_ignoring_ascii_case(s, ".%2e") ||
-         equals_ignoring_ascii_case(s, "%2e.") || equals_ignoring_ascii_case(s, "%2e%2e");
-}
-
-// Path list helpers over the "/seg/seg" form of UrlRecord::path.
-void append_segment(std::string& path, std::string_view segment) {
-  path.push_back('/');
-  path.append(segment);
-}
-
-std::string_view first_segment(std::string_view path) {
-  if (path.empty()) return {};
-  const std::size_t end = path.find('/', 1);
-  return path.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
-}
-
-bool has_single_segment(std::string_view path) {
-  return !path.empty() && path.find('/', 1) == std::string_view::npos;
-}
-
-void shorten_path(UrlRecord& url) {
-  if (url.scheme == "file" && has_single_segment(url.path) &&
-      is_normalized_windows_drive_letter(first_segment(url.path))) {
-    return;
-  }
-  const std::size_t last = url.path.rfind('/');
-  if (last != std::string::npos) url.path.erase(last);
 }
 
 class Parser {

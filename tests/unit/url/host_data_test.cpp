@@ -97,7 +97,9 @@ TEST(ToAsciiData, EveryEntryMatches) {
   EXPECT_EQ(run.tests, 43);
 }
 
-// Input → why the installed ICU answers differently from the data.
+// Input → why the installed ICU answers differently from the data. ICU 72.1
+// (Unicode 15.0) agrees with every entry of this snapshot; a newer data file
+// or another ICU lists its differences here, each with its reason.
 const std::map<std::string, std::string> kKnownIdnaDifferences = {};
 
 TEST(IdnaTestV2Data, OnlyKnownDifferencesFail) {
