@@ -1,11 +1,11 @@
-#include "engine/free_download_path.h"
+#include "platform/free_download_path.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
 
-namespace vibrel {
+namespace vibrel::platform {
 namespace {
 
 // Compression suffixes that are read together with a ".tar" before them.
@@ -52,4 +52,4 @@ std::string free_download_path(const std::string& proposed_path,
   }
 }
 
-}  // namespace vibrel
+}  // namespace vibrel::platform

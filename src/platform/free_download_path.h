@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace vibrel {
+namespace vibrel::platform {
 
 std::string free_download_path(const std::string& proposed_path,
                                const std::function<bool(const std::string&)>& exists);
 
-}  // namespace vibrel
+}  // namespace vibrel::platform

@@ -1,11 +1,11 @@
-#include "engine/free_download_path.h"
+#include "platform/free_download_path.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace vibrel {
+namespace vibrel::platform {
 namespace {
 
 struct Case {
@@ -43,4 +43,4 @@ TEST(FreeDownloadPath, NeverPicksAnExistingFile) {
 }
 
 }  // namespace
-}  // namespace vibrel
+}  // namespace vibrel::platform
