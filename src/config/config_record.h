@@ -17,7 +17,7 @@
 namespace vibrel {
 
 struct SecuritySettings {
-  std::optional<std::string> content_security_policy;                // none
+  std::optional<std::string> content_security_policy;                 // none
   std::vector<std::pair<std::string, std::string>> response_headers;  // none
   bool freeze_prototype = false;
   bool global_api_object = false;

@@ -15,11 +15,13 @@ bool identifiers_valid(std::string_view text, bool numeric_without_leading_zero)
     if (part.empty()) return false;
     bool all_digits = true;
     for (char c : part) {
-      bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+      bool alnum =
+          (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
       if (!alnum) return false;
       if (c < '0' || c > '9') all_digits = false;
     }
-    if (numeric_without_leading_zero && all_digits && part.size() > 1 && part[0] == '0') return false;
+    if (numeric_without_leading_zero && all_digits && part.size() > 1 && part[0] == '0')
+      return false;
     start = end + 1;
   }
   return true;
@@ -41,7 +43,8 @@ std::expected<SemanticVersion, VersionError> parse_semantic_version(std::string_
   SemanticVersion version;
   if (auto plus = text.find('+'); plus != std::string_view::npos) {
     std::string_view build = text.substr(plus + 1);
-    if (!identifiers_valid(build, false)) return std::unexpected(VersionError{"invalid build metadata"});
+    if (!identifiers_valid(build, false))
+      return std::unexpected(VersionError{"invalid build metadata"});
     version.build_metadata = std::string(build);
     text = text.substr(0, plus);
   }

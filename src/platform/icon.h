@@ -12,7 +12,7 @@
 namespace vibrel::platform {
 
 struct IconMetrics {
-  int width = 0;   // may be 0 or negative when the system does not say
+  int width = 0;  // may be 0 or negative when the system does not say
   int height = 0;
 };
 

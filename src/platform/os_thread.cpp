@@ -50,7 +50,8 @@ std::expected<std::unique_ptr<ThreadHandle>, Error> start_os_thread(std::string 
                                                                     std::size_t stack_size,
                                                                     std::function<void()> body) {
   pthread_attr_t attr;
-  if (int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(os_error("pthread_attr_init", rc));
+  if (int rc = ::pthread_attr_init(&attr); rc != 0)
+    return std::unexpected(os_error("pthread_attr_init", rc));
   struct AttrGuard {
     pthread_attr_t* a;
     ~AttrGuard() { ::pthread_attr_destroy(a); }

@@ -11,8 +11,8 @@
 //   icon_metrics            GetSystemMetrics(SM_CXICON / SM_CYICON)
 //   load_application_icon   GetModuleHandleW(NULL) + LoadImageW(32512, IMAGE_ICON) + GetIconInfo
 //   create_event_loop       the event loop and its hidden wake-up window
-//   set_dpi_awareness_*     SetProcessDpiAwarenessContext / SetProcessDpiAwareness / SetProcessDPIAware
-//   available_engine_version GetAvailableCoreWebView2BrowserVersionString
+//   set_dpi_awareness_*     SetProcessDpiAwarenessContext / SetProcessDpiAwareness /
+//   SetProcessDPIAware available_engine_version GetAvailableCoreWebView2BrowserVersionString
 //   local_app_data_folder   SHGetKnownFolderPath(FOLDERID_LocalAppData)
 //   user_default_ui_language GetUserDefaultUILanguage + LCIDToLocaleName
 //   create_engine_context   CreateCoreWebView2EnvironmentWithOptions

@@ -25,8 +25,8 @@ thread_local std::uintptr_t t_stack_high = 0;
 
 void on_fault(int signal, siginfo_t* info, void*) {
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  bool overflow = t_stack_low != 0 && address < t_stack_low + 4096 &&
-                  address + kGuardReach >= t_stack_low;
+  bool overflow =
+      t_stack_low != 0 && address < t_stack_low + 4096 && address + kGuardReach >= t_stack_low;
   if (!overflow) {
     // Not ours: let the default action run when the faulting access repeats.
     ::signal(signal, SIG_DFL);
@@ -37,8 +37,8 @@ void on_fault(int signal, siginfo_t* info, void*) {
   char line[160];
   int n = std::snprintf(line, sizeof line, "\nthread '%s' has overflowed its stack\n", name);
   if (n > 0) {
-    [[maybe_unused]] auto written =
-        ::write(STDERR_FILENO, line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
+    [[maybe_unused]] auto written = ::write(
+        STDERR_FILENO, line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
   }
   fail_fast();
 }
@@ -62,7 +62,7 @@ void install_stack_overflow_reporter() noexcept {
   stack.ss_sp = alternate;
   stack.ss_size = sizeof alternate;
   ::sigaltstack(&stack, nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = on_fault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

@@ -39,8 +39,8 @@ class Window {
   virtual bool is_full_screen() const = 0;
   // Creates the web view filling the client area and following its size, and
   // returns once it exists and has been told to load its start URL.
-  virtual std::expected<std::unique_ptr<WebView>, Error> create_web_view(
-      EngineContext& context, WebViewConfig config) = 0;
+  virtual std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
+                                                                         WebViewConfig config) = 0;
 };
 
 }  // namespace vibrel::platform

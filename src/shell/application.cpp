@@ -1,9 +1,9 @@
 #include "shell/application.h"
 
-#include <array>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,7 +18,8 @@ namespace {
 constexpr char kFixedRuntimeVariable[] = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
 
 void apply_fixed_runtime_environment(const ConfigRecord& config) {
-  if (config.engine_provision != EngineProvision::FixedRuntime || !config.fixed_runtime_path) return;
+  if (config.engine_provision != EngineProvision::FixedRuntime || !config.fixed_runtime_path)
+    return;
   char executable[4096];
   ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
   if (n <= 0) return;
@@ -63,7 +64,8 @@ std::expected<void, platform::Error> Application::build(ConfigRecord config) {
 std::vector<std::string> Application::page_scripts() const {
   std::vector<std::string> scripts{page_bridge_script(invoke_key_)};
   for (const auto& facility : facilities_) {
-    if (auto script = facility->page_script(); !script.empty()) scripts.push_back(std::move(script));
+    if (auto script = facility->page_script(); !script.empty())
+      scripts.push_back(std::move(script));
   }
   return scripts;
 }

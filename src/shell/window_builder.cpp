@@ -51,7 +51,8 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
   request.label = label;
   request.start_url = start_url_.href();
   request.page_scripts = app.page_scripts();
-  request.local_request = [&app, origin = window_origin(start_url_)](platform::SchemeRequest local) {
+  request.local_request = [&app,
+                           origin = window_origin(start_url_)](platform::SchemeRequest local) {
     platform::run_in_background(
         app.platform(),
         [&app, origin, uri = local.uri] {
@@ -61,7 +62,8 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
           responder->respond(to_scheme_response(std::move(response)));
         });
   };
-  request.navigation_policy = [handler = navigation_](const platform::NavigationRequest& navigation) {
+  request.navigation_policy = [handler =
+                                   navigation_](const platform::NavigationRequest& navigation) {
     if (!handler) return true;
     auto parsed = url::parse(navigation.uri);
     // NOTE: an address our parser rejects is cancelled rather than let
@@ -95,8 +97,8 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
   auto owned = std::make_unique<AppWindow>(AppWindow{label, std::move(*window), nullptr});
   AppWindow& adopted = app.adopt(std::move(owned));
 
-  auto web_view = create_web_view(platform, app.engine_runtime(), *adopted.window, theme,
-                                  std::move(request));
+  auto web_view =
+      create_web_view(platform, app.engine_runtime(), *adopted.window, theme, std::move(request));
   if (!web_view) {
     // A folder problem is reported as it is; everything the window layer
     // itself ran into carries the runtime-error prefix.

@@ -37,9 +37,8 @@ class PixbufIcon final : public Icon {
                                                        bool mask) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4, 0);
     if (width == 0 || height == 0) return out;
-    g_autoptr(GdkPixbuf) scaled = gdk_pixbuf_scale_simple(pixbuf_, static_cast<int>(width),
-                                                          static_cast<int>(height),
-                                                          GDK_INTERP_BILINEAR);
+    g_autoptr(GdkPixbuf) scaled = gdk_pixbuf_scale_simple(
+        pixbuf_, static_cast<int>(width), static_cast<int>(height), GDK_INTERP_BILINEAR);
     if (!scaled) return std::unexpected(Error{"cannot scale the icon"});
     g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(scaled)
                                     ? GDK_PIXBUF(g_object_ref(scaled))

@@ -67,7 +67,8 @@ void GtkPlatform::random_bytes(std::span<std::byte> out) {
 
 std::expected<void, Error> GtkPlatform::create_event_loop() {
   if (!gtk_init_check(nullptr, nullptr)) {
-    return std::unexpected(Error{"failed to initialise the window system (is a display available?)"});
+    return std::unexpected(
+        Error{"failed to initialise the window system (is a display available?)"});
   }
   return {};
 }

@@ -32,10 +32,14 @@ std::string to_markup(const std::string& content) {
 
 GtkMessageType message_type(TaskDialogIcon icon) {
   switch (icon) {
-    case TaskDialogIcon::Error: return GTK_MESSAGE_ERROR;
-    case TaskDialogIcon::Warning: return GTK_MESSAGE_WARNING;
-    case TaskDialogIcon::Information: return GTK_MESSAGE_INFO;
-    case TaskDialogIcon::None: break;
+    case TaskDialogIcon::Error:
+      return GTK_MESSAGE_ERROR;
+    case TaskDialogIcon::Warning:
+      return GTK_MESSAGE_WARNING;
+    case TaskDialogIcon::Information:
+      return GTK_MESSAGE_INFO;
+    case TaskDialogIcon::None:
+      break;
   }
   return GTK_MESSAGE_OTHER;
 }
@@ -52,9 +56,9 @@ gboolean on_link(GtkLabel*, const gchar* uri, gpointer data) {
 }  // namespace
 
 void GtkPlatform::show_task_dialog(const TaskDialog& dialog) {
-  GtkWidget* widget = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(dialog.icon),
-                                             dialog.ok_button ? GTK_BUTTONS_OK : GTK_BUTTONS_NONE,
-                                             nullptr);
+  GtkWidget* widget =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(dialog.icon),
+                             dialog.ok_button ? GTK_BUTTONS_OK : GTK_BUTTONS_NONE, nullptr);
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(widget));
   GtkWidget* label = gtk_label_new(nullptr);

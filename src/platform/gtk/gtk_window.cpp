@@ -14,8 +14,8 @@ class GtkTopLevel final : public Window {
     // The frame follows the theme read once at creation; later changes of the
     // desktop setting are not applied to a window that already exists.
     if (GtkSettings* settings = gtk_settings_get_default()) {
-      g_object_set(settings, "gtk-application-prefer-dark-theme",
-                   attributes_.theme == Theme::Dark, nullptr);
+      g_object_set(settings, "gtk-application-prefer-dark-theme", attributes_.theme == Theme::Dark,
+                   nullptr);
     }
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref(window_);
@@ -38,7 +38,8 @@ class GtkTopLevel final : public Window {
         geometry.max_height = static_cast<int>(attributes_.max_inner_size->height);
         hints |= GDK_HINT_MAX_SIZE;
       }
-      gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+      gtk_window_set_geometry_hints(window_, nullptr, &geometry,
+                                    static_cast<GdkWindowHints>(hints));
     }
     if (attributes_.icon && attributes_.icon->width > 0 && attributes_.icon->height > 0) {
       // The pixbuf copies the pixels, so the image may go away afterwards.
@@ -46,7 +47,8 @@ class GtkTopLevel final : public Window {
           g_bytes_new(attributes_.icon->rgba.data(), attributes_.icon->rgba.size());
       g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_bytes(
           bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(attributes_.icon->width),
-          static_cast<int>(attributes_.icon->height), static_cast<int>(attributes_.icon->width * 4));
+          static_cast<int>(attributes_.icon->height),
+          static_cast<int>(attributes_.icon->width * 4));
       gtk_window_set_icon(window_, pixbuf);
     }
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);

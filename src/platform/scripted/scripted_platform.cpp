@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/os_thread.h"
+#include "platform/thread_name.h"
 
 namespace vibrel::platform {
 namespace {
@@ -53,6 +54,10 @@ std::expected<std::unique_ptr<WebView>, Error> ScriptedWindow::create_web_view(
   if (platform_.script.fail_web_view) return std::unexpected(*platform_.script.fail_web_view);
   auto view = std::make_unique<ScriptedWebView>(platform_, *this, std::move(config));
   view->load_uri(view->config().start_url);
+  if (platform_.script.on_web_view_created) {
+    platform_.post(
+        [this, &platform = platform_] { platform.script.on_web_view_created(platform, *this); });
+  }
   return view;
 }
 
@@ -104,7 +109,7 @@ void ScriptedPlatform::random_bytes(std::span<std::byte> out) {
 }
 
 IconMetrics ScriptedPlatform::icon_metrics() {
-  record("icon_metrics");
+  record("icon_metrics on " + current_thread_name());
   return script.icon_metrics;
 }
 
@@ -237,7 +242,8 @@ void ScriptedPlatform::show_task_dialog(const TaskDialog& dialog) {
 
 std::expected<std::unique_ptr<Window>, Error> ScriptedPlatform::create_window(
     WindowAttributes attributes) {
-  std::string line = "create_window \"" + attributes.title + "\" " + size_text(attributes.inner_size);
+  std::string line =
+      "create_window \"" + attributes.title + "\" " + size_text(attributes.inner_size);
   if (attributes.min_inner_size) line += " min " + size_text(*attributes.min_inner_size);
   record(std::move(line));
   if (script.fail_window) return std::unexpected(*script.fail_window);

@@ -81,8 +81,8 @@ class ScriptedEngineContext final : public EngineContext {
 
 // What the system answers. Defaults describe a healthy desktop.
 struct Script {
-  std::optional<Error> refuse_thread;         // start_thread fails with this
-  std::optional<Error> fail_event_loop;       // create_event_loop fails with this
+  std::optional<Error> refuse_thread;    // start_thread fails with this
+  std::optional<Error> fail_event_loop;  // create_event_loop fails with this
   IconMetrics icon_metrics{32, 32};
   // Icon factory: none means "no icon resource in the executable".
   std::function<std::expected<std::unique_ptr<Icon>, Error>(int, int)> load_icon;
@@ -91,7 +91,8 @@ struct Script {
   DpiCallResult dpi_context_v1 = DpiCallResult::Succeeded;
   DpiCallResult dpi_per_monitor = DpiCallResult::Succeeded;
   DpiCallResult dpi_aware = DpiCallResult::Succeeded;
-  std::optional<std::filesystem::path> local_app_data = std::filesystem::path("/tmp/scripted-localappdata");
+  std::optional<std::filesystem::path> local_app_data =
+      std::filesystem::path("/tmp/scripted-localappdata");
   std::string ui_language = "en-US";
   std::optional<Error> engine_missing;       // available_engine_version fails with this
   std::optional<Error> fail_engine_context;  // create_engine_context fails with this
@@ -99,10 +100,12 @@ struct Script {
   std::optional<Error> fail_window;          // create_window fails with this
   // Runs while the task dialog is "shown"; the dialog ends when it returns.
   std::function<void(const TaskDialog&)> on_task_dialog;
-  std::map<std::string, PathKind> paths;     // probe_path answers; others are NotFolder
+  std::map<std::string, PathKind> paths;  // probe_path answers; others are NotFolder
   std::optional<ShellError> fail_open_folder;
   std::optional<ShellError> fail_shell_execute;
   std::array<std::byte, 16> (*random)() = nullptr;  // none: real random bytes
+  // Runs on the event loop right after a web view has been created in a window.
+  std::function<void(class ScriptedPlatform&, ScriptedWindow&)> on_web_view_created;
 };
 
 class ScriptedPlatform final : public Platform {

@@ -1,0 +1,37 @@
+#pragma once
+// A request the engine is about to send for a page, judged before anything
+// leaves the machine. Some engines only show a frame's navigations at this
+// point, so the main window's policy is applied here as well as to the
+// engine's navigation event.
+//
+// Declared here and defined above the platform layer (in the navigation code),
+// so that a backend can link the decision into an engine process of its own
+// without the platform layer depending on the policy.
+
+#include <string>
+#include <string_view>
+
+namespace vibrel::platform {
+
+// What the request loads, as the engine labels it (Sec-Fetch-Dest).
+enum class RequestDestination {
+  Document,  // the page's own top-level document, or a redirect hop of it
+  Frame,     // an iframe's document
+  Other,     // scripts, images, fetches, ...
+};
+
+struct RequestVerdict {
+  enum class Action {
+    Send,     // unchanged
+    Rewrite,  // send to `uri` instead
+    Refuse,   // cancel; the window keeps its page
+  };
+  Action action = Action::Send;
+  std::string uri;  // for Rewrite
+};
+
+// Never throws.
+RequestVerdict judge_outgoing_request(std::string_view uri,
+                                      RequestDestination destination) noexcept;
+
+}  // namespace vibrel::platform

@@ -1,0 +1,57 @@
+// The last-resort reports: they must name the thread and say what happened,
+// even when memory or the stack has run out.
+
+#include "fatal_stop.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "platform/os_thread.h"
+#include "platform/stack_overflow_reporter.h"
+
+namespace vibrel {
+namespace {
+
+TEST(FatalStop, WritesThreadPlaceAndMessageThenAborts) {
+  EXPECT_DEATH(fatal_stop("something broke"),
+               "^thread 'main' stopped at .*fatal_stop_test.cpp:[0-9]+:\nsomething broke\n$");
+}
+
+TEST(FatalStop, NamesAThreadStartedWithAName) {
+  EXPECT_DEATH(
+      {
+        auto thread = platform::start_os_thread("worker-7", 256 * 1024, [] { fatal_stop("late"); });
+        (*thread)->join();
+      },
+      "thread 'worker-7' stopped at .*\nlate\n");
+}
+
+TEST(FatalStop, ReportsAFailedAllocationWithItsSize) {
+  // More than any machine can give; the replaced allocation functions stop the
+  // process instead of returning null or throwing.
+  EXPECT_DEATH(
+      {
+        void* p = ::operator new (std::size_t{1} << 62);
+        ::operator delete(p);
+      },
+      "memory allocation of 4611686018427387904 bytes failed");
+}
+
+int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
+TEST(FatalStop, ReportsAStackOverflowOnTheMainThread) {
+  EXPECT_DEATH(
+      {
+        platform::install_stack_overflow_reporter();
+        recurse(0);
+      },
+      "thread 'main' has overflowed its stack");
+}
+
+}  // namespace
+}  // namespace vibrel

@@ -1,0 +1,117 @@
+// Start-up on the scripted backend: the order of the steps, and every way it
+// can end in a fatal stop. Each run happens in a child process because
+// start_application never returns.
+
+#include "start_application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "platform/scripted/scripted_platform.h"
+
+namespace vibrel {
+namespace {
+
+using platform::Error;
+using platform::Script;
+using platform::ScriptedPlatform;
+using platform::ScriptedWindow;
+
+// The user closes the main window as soon as it has its web view; the calls
+// made up to then go to standard error, so the parent can read them.
+void close_when_shown(Script& script) {
+  script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
+    for (const auto& call : platform.calls) std::cerr << "call: " << call << "\n";
+    window.user_close();
+  };
+}
+
+TEST(StartApplication, RunsTheStepsInOrderAndExitsWithZeroWhenTheWindowCloses) {
+  Script script;
+  close_when_shown(script);
+  ScriptedPlatform platform(std::move(script));
+  // The record is built (and the icon read) on the 8 MiB start-up thread, before
+  // the event loop exists; the window comes only after the loop is running.
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
+              "call: start_thread vibrel-generated-config 8388608\n"
+              "call: icon_metrics on vibrel-generated-config\n"
+              "call: load_application_icon 32x32\n"
+              "call: create_event_loop\n"
+              "(.|\n)*"
+              "call: run\n"
+              "call: desktop_theme\n"
+              "call: create_window \"Vibrel\" 1280x820 min 900x600\n"
+              "(.|\n)*"
+              "call: create_web_view main https://myvibrel.com/dashboard\n"
+              "call: load_uri https://myvibrel.com/dashboard\n$");
+}
+
+TEST(StartApplication, ExitsWithZeroAfterTheLastWindowClosesWithoutMakingAnother) {
+  Script script;
+  script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
+    window.user_close();
+    std::cerr << "windows left: " << platform.windows.size() << "\n";
+    for (const auto& call : platform.calls) std::cerr << "call: " << call << "\n";
+  };
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
+              "windows left: 0\n(.|\n)*call: window destroyed\ncall: quit 0\n$");
+}
+
+struct FatalCase {
+  const char* name;
+  void (*arrange)(Script&);
+  const char* message;  // a regular expression
+};
+
+const FatalCase kFatalCases[] = {
+    {"ThreadRefused",
+     [](Script& s) {
+       s.refuse_thread = Error{"pthread_create: Resource temporarily unavailable (os error 11)"};
+     },
+     "thread 'main' stopped at .*\nunable to create thread with 8MiB stack: pthread_create: "
+     "Resource temporarily unavailable \\(os error 11\\)\n"},
+    {"EventLoopFails", [](Script& s) { s.fail_event_loop = Error{"no display"}; },
+     "thread 'main' stopped at .*\nerror while running Vibrel: no display\n"},
+    {"WindowFails", [](Script& s) { s.fail_window = Error{"failed to create window"}; },
+     "thread 'main' stopped at .*\nFailed to setup app: error encountered during setup hook: "
+     "runtime error: failed to create window\n"},
+    {"WebViewFails", [](Script& s) { s.fail_engine_context = Error{"engine refused"}; },
+     "thread 'main' stopped at .*\nFailed to setup app: error encountered during setup hook: "
+     "runtime error: .*engine refused.*\n"},
+    {"RuntimeMissing", [](Script& s) { s.engine_missing = Error{"not installed"}; },
+     "thread 'main' stopped at .*\nFailed to setup app: error encountered during setup hook: "
+     "runtime error: .+\n"},
+};
+
+class StartApplicationFatal : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(StartApplicationFatal, StopsWithTheExactMessage) {
+  Script script;
+  close_when_shown(script);
+  GetParam().arrange(script);
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_DEATH(start_application(platform), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartApplicationFatal, testing::ValuesIn(kFatalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartApplicationDataFolder, ErrorCarriesOnlyItsOwnDescription) {
+  // The per-user data folder sits below a plain file, so it cannot be created.
+  auto blocker = std::filesystem::temp_directory_path() / "vibrel-start-test-blocker";
+  std::ofstream(blocker) << "not a folder";
+  Script script;
+  close_when_shown(script);
+  script.local_app_data = blocker / "sub";
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_DEATH(start_application(platform),
+               "\nFailed to setup app: error encountered during setup hook: Not a directory\n");
+  std::filesystem::remove(blocker);
+}
+
+}  // namespace
+}  // namespace vibrel
