@@ -1,18 +1,65 @@
 #include "platform/gtk/gtk_engine_context.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/gtk_web_extension.h"
 #include "platform/gtk/gtk_web_view.h"
 
 namespace vibrel::platform {
+namespace {
+
+constexpr char kAutoplayWithoutGesture[] = "--autoplay-policy=no-user-gesture-required";
+// Where the engine's helper processes live, relative to its library's folder.
+constexpr char kEngineHelperFolder[] = "webkit2gtk-4.1";
+constexpr const char* kEngineHelpers[] = {"WebKitWebProcess", "WebKitNetworkProcess"};
+constexpr char kHelpersMissing[] = "the web engine's helper processes are not installed";
+
+bool has_argument(const std::string& arguments, const std::string& wanted) {
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) {
+    if (word == wanted) return true;
+  }
+  return false;
+}
+
+// The engine library is linked in, so it is always there; what a broken or
+// partial installation lacks is the processes the engine starts for pages and
+// the network, found beside the library.
+bool engine_helpers_installed() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&webkit_get_major_version), &info) || !info.dli_fname) {
+    return false;
+  }
+  auto folder = std::filesystem::path(info.dli_fname).parent_path() / kEngineHelperFolder;
+  for (const char* helper : kEngineHelpers) {
+    if (::access((folder / helper).c_str(), X_OK) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 GtkEngineContext::GtkEngineContext(WebKitWebContext* context,
-                                   std::optional<std::filesystem::path> folder)
-    : context_(context), folder_(std::move(folder)) {}
+                                   std::optional<std::filesystem::path> folder,
+                                   bool autoplay_without_gesture)
+    : context_(context), folder_(std::move(folder)) {
+  // Per web view in WebKitGTK; every view of this context gets the same.
+  policies_ = autoplay_without_gesture ? webkit_website_policies_new_with_policies(
+                                             "autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)
+                                       : webkit_website_policies_new();
+}
 
-GtkEngineContext::~GtkEngineContext() { g_object_unref(context_); }
+GtkEngineContext::~GtkEngineContext() {
+  g_object_unref(policies_);
+  g_object_unref(context_);
+}
 
 std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
     const std::optional<std::filesystem::path>& user_data_folder,
@@ -31,18 +78,31 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
     // Without this the session's cookies would live in memory only and a
     // sign-in would not survive a restart.
     std::string cookies = (*user_data_folder / "profile" / "cookies.sqlite").string();
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
-                                                 cookies.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
+  // The engine's tracking prevention is WebKit's Intelligent Tracking Prevention.
+  webkit_website_data_manager_set_itp_enabled(manager, options.is_tracking_prevention_enabled);
   g_object_unref(manager);
 
+  // NOTE: of the engine arguments only the autoplay policy has a WebKitGTK
+  // equivalent; the disabled features are the Windows engine's own and have
+  // none. Browser extensions, single sign-on with the system account, crash
+  // reporting, release channels and the target version have no meaning here.
   if (!options.language.empty()) {
     const gchar* languages[] = {options.language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
   }
   register_local_scheme(context);
-  return std::make_shared<GtkEngineContext>(context, user_data_folder);
+  if (auto attached = attach_web_extension(context); !attached) {
+    g_object_unref(context);
+    return std::unexpected(attached.error());
+  }
+  handle_downloads(context);
+  return std::make_shared<GtkEngineContext>(
+      context, user_data_folder,
+      has_argument(options.additional_browser_arguments, kAutoplayWithoutGesture));
 }
 
 std::expected<std::shared_ptr<EngineContext>, Error> GtkPlatform::create_engine_context(
@@ -52,6 +112,7 @@ std::expected<std::shared_ptr<EngineContext>, Error> GtkPlatform::create_engine_
 }
 
 std::expected<std::string, Error> GtkPlatform::available_engine_version() {
+  if (!engine_helpers_installed()) return std::unexpected(Error{kHelpersMissing});
   return std::to_string(webkit_get_major_version()) + "." +
          std::to_string(webkit_get_minor_version()) + "." +
          std::to_string(webkit_get_micro_version());

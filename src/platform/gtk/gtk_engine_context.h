@@ -19,17 +19,21 @@ inline constexpr char kLocalScheme[] = "vibrel";
 
 class GtkEngineContext final : public EngineContext {
  public:
-  GtkEngineContext(WebKitWebContext* context, std::optional<std::filesystem::path> folder);
+  GtkEngineContext(WebKitWebContext* context, std::optional<std::filesystem::path> folder,
+                   bool autoplay_without_gesture);
   ~GtkEngineContext() override;
   GtkEngineContext(const GtkEngineContext&) = delete;
   GtkEngineContext& operator=(const GtkEngineContext&) = delete;
 
   const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
   WebKitWebContext* web_context() const { return context_; }
+  // Given to every web view of this context when it is built.
+  WebKitWebsitePolicies* website_policies() const { return policies_; }
 
  private:
   WebKitWebContext* context_;
   std::optional<std::filesystem::path> folder_;
+  WebKitWebsitePolicies* policies_ = nullptr;
 };
 
 std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(

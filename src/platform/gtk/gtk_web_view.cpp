@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_downloads.h"
+#include "platform/gtk/gtk_drops.h"
+#include "platform/gtk/gtk_web_extension.h"
+
 namespace vibrel::platform {
 namespace {
 
@@ -147,17 +151,20 @@ class GtkWebView final : public WebView {
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.web_context(),
                                          "user-content-manager", content, "settings", settings,
-                                         nullptr));
+                                         "website-policies", context.website_policies(), nullptr));
     g_object_unref(settings);
     content_ = content;
     g_object_ref_sink(view_);
     g_object_set_data(G_OBJECT(view_), kViewKey, this);
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
     g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
     g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
+    set_download_decider(view_, config_.handlers.download_starting);
+    intercept_drops(view_, config_.handlers.drag);
 
     gtk_container_add(container, GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
@@ -227,6 +234,9 @@ class GtkWebView final : public WebView {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    // Those become requests, which the web-process extension decides, knowing
+    // (unlike this event) whether they are the page's own or an iframe's.
+    if (decided_in_web_process(webkit_uri_request_get_uri(request))) return FALSE;
     NavigationRequest navigation{webkit_uri_request_get_uri(request), Frame::Main,
                                  webkit_navigation_action_is_redirect(action) ? Redirect::Yes
                                                                               : Redirect::No};
@@ -241,6 +251,22 @@ class GtkWebView final : public WebView {
       webkit_policy_decision_ignore(decision);
     }
     return TRUE;
+  }
+
+  // The web-process extension has cancelled a top-level navigation; the
+  // handler's answer is moot, but it is what hands the address to the desktop.
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    bool handled = false;
+    guarded("a refused navigation", [&] {
+      auto navigation = refused_navigation(message);
+      if (!navigation) return;
+      handled = true;
+      if (self->config_.handlers.navigation_starting) {
+        (void)self->config_.handlers.navigation_starting(*navigation);
+      }
+    });
+    return handled;
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

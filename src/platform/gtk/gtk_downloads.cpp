@@ -1,0 +1,120 @@
+#include "platform/gtk/gtk_downloads.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "platform/free_download_path.h"
+
+namespace vibrel::platform {
+namespace {
+
+constexpr char kDeciderKey[] = "vibrel-download-decider";
+constexpr char kDownloadsFolderName[] = "Downloads";
+// The name used when the server suggests nothing usable.
+constexpr char kFallbackName[] = "download";
+
+// Only the last component of what the server suggests: a name can never move
+// the file out of the download folder.
+std::string safe_file_name(const char* suggested) {
+  std::string name = suggested ? suggested : "";
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty() || name == "." || name == "..") return kFallbackName;
+  return name;
+}
+
+bool path_exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+struct Reserved {
+  std::string path;
+  bool created = false;  // an empty file of ours now holds the name
+};
+
+// Creates an empty file under the first free name, so that nothing else can
+// take the name before the engine writes to it.
+Reserved reserve_free_path(const std::string& wanted) {
+  for (;;) {
+    std::string path = free_download_path(wanted, path_exists);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return {path, true};
+    }
+    // Taken in the meantime: look again. Any other failure is the engine's to
+    // report when it tries to write there.
+    if (errno != EEXIST) return {path, false};
+  }
+}
+
+DownloadDecision decide(WebKitDownload* download, const DownloadRequest& request) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  auto* decider =
+      view ? static_cast<DownloadDecider*>(g_object_get_data(G_OBJECT(view), kDeciderKey))
+           : nullptr;
+  if (!decider || !*decider) return {true, request.proposed_path};
+  try {
+    return (*decider)(request);
+  } catch (...) {
+    return {false, {}};  // a decision that fails saves nothing
+  }
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
+  std::filesystem::path folder = download_folder();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+
+  DownloadRequest request;
+  if (WebKitURIRequest* source = webkit_download_get_request(download)) {
+    if (const gchar* uri = webkit_uri_request_get_uri(source)) request.source_uri = uri;
+  }
+  request.proposed_path =
+      free_download_path((folder / safe_file_name(suggested_filename)).string(), path_exists);
+
+  DownloadDecision decision = decide(download, request);
+  if (!decision.allow) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  Reserved destination = reserve_free_path(decision.path);
+  // Overwriting is allowed only over the empty file reserved just now.
+  webkit_download_set_allow_overwrite(download, destination.created);
+  g_autofree gchar* uri = g_filename_to_uri(destination.path.c_str(), nullptr, nullptr);
+  if (!uri) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_destination(download, uri);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+}
+
+}  // namespace
+
+void handle_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void set_download_decider(WebKitWebView* view, DownloadDecider decide) {
+  g_object_set_data_full(G_OBJECT(view), kDeciderKey, new DownloadDecider(std::move(decide)),
+                         [](gpointer data) { delete static_cast<DownloadDecider*>(data); });
+}
+
+std::filesystem::path download_folder() {
+  if (const gchar* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); folder && *folder) {
+    return folder;
+  }
+  return std::filesystem::path(g_get_home_dir()) / kDownloadsFolderName;
+}
+
+}  // namespace vibrel::platform
