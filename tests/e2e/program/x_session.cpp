@@ -1,0 +1,181 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace vibrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+}  // namespace
+
+XSession::XSession() { display_ = XOpenDisplay(nullptr); }
+
+XSession::~XSession() {
+  if (window_manager_ > 0) {
+    ::kill(window_manager_, SIGTERM);
+    ::waitpid(window_manager_, nullptr, 0);
+  }
+  if (display_) XCloseDisplay(display_);
+}
+
+void XSession::pause() {
+  XSync(display_, False);
+  std::this_thread::sleep_for(50ms);
+}
+
+bool XSession::ensure_window_manager() {
+  auto running = [&] {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display_, DefaultRootWindow(display_),
+                                    atom(display_, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                    XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                 items == 1;
+    if (data) XFree(data);
+    return found;
+  };
+  if (running()) return true;
+  const char* argv[] = {"openbox", "--sm-disable", nullptr};
+  if (posix_spawnp(&window_manager_, "openbox", nullptr, nullptr, const_cast<char**>(argv),
+                   environ) != 0) {
+    window_manager_ = -1;
+    return false;
+  }
+  for (int i = 0; i < 200 && !running(); ++i) pause();
+  return running();
+}
+
+std::vector<::Window> XSession::top_levels() {
+  std::vector<::Window> found;
+  std::vector<::Window> pending{DefaultRootWindow(display_)};
+  // Walk the tree: with a reparenting window manager the client windows sit
+  // one or two levels below the root.
+  while (!pending.empty()) {
+    ::Window window = pending.back();
+    pending.pop_back();
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) continue;
+    for (unsigned int i = 0; i < count; ++i) {
+      found.push_back(children[i]);
+      pending.push_back(children[i]);
+    }
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+std::string XSession::title_of(::Window window) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, window, atom(display_, "_NET_WM_NAME"), 0, 256, False,
+                         atom(display_, "UTF8_STRING"), &type, &format, &items, &after,
+                         &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), items);
+  }
+  if (data) XFree(data);
+  return title;
+}
+
+std::optional<::Window> XSession::find_window(const std::string& title,
+                                              std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (::Window window : top_levels()) {
+      XWindowAttributes attributes;
+      if (title_of(window) == title && XGetWindowAttributes(display_, window, &attributes) &&
+          attributes.map_state == IsViewable) {
+        return window;
+      }
+    }
+    pause();
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+ClientSize XSession::client_size(::Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  return {attributes.width, attributes.height};
+}
+
+void XSession::request_size(::Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(display_);
+}
+
+void XSession::close(::Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom(display_, "WM_PROTOCOLS");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(atom(display_, "WM_DELETE_WINDOW"));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& home) {
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
+    env_text.push_back(entry);
+  }
+  env_text.push_back("HOME=" + home);
+  env_text.push_back("XDG_DATA_HOME=" + home + "/data");
+  env_text.push_back("XDG_CACHE_HOME=" + home + "/cache");
+  env_text.push_back("XDG_CONFIG_HOME=" + home + "/config");
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text{program};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    return -1;
+  }
+  return child;
+}
+
+std::optional<int> wait_exit_status(pid_t child, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+}  // namespace vibrel::test

@@ -1,0 +1,67 @@
+#pragma once
+// Just enough of an X session to use a program like a person: a window
+// manager, top-level windows found by title, their client size, resize
+// requests and the close box.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vibrel::test {
+
+struct ClientSize {
+  int width = 0;
+  int height = 0;
+};
+
+class XSession {
+ public:
+  XSession();
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  // Starts a window manager unless one is running already; size hints (such
+  // as a minimum size) are the window manager's to enforce.
+  bool ensure_window_manager();
+
+  std::optional<::Window> find_window(const std::string& title, std::chrono::milliseconds timeout);
+  ClientSize client_size(::Window window);
+  void request_size(::Window window, int width, int height);
+  // What the close box does: WM_DELETE_WINDOW to the client.
+  void close(::Window window);
+  // Waits until the window's client size satisfies `done` or the time is up.
+  template <typename Done>
+  ClientSize wait_for_size(::Window window, Done done, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    ClientSize size = client_size(window);
+    while (!done(size) && std::chrono::steady_clock::now() < end) {
+      pause();
+      size = client_size(window);
+    }
+    return size;
+  }
+
+ private:
+  void pause();
+  std::vector<::Window> top_levels();
+  std::string title_of(::Window window);
+
+  Display* display_ = nullptr;
+  pid_t window_manager_ = -1;
+};
+
+// Starts `program` with `arguments`, its own HOME and XDG folders below
+// `home`; returns the child's pid.
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& home);
+// Waits for the child to end; none when it is still running after `timeout`
+// (it is then killed).
+std::optional<int> wait_exit_status(pid_t child, std::chrono::milliseconds timeout);
+
+}  // namespace vibrel::test
