@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs Vibrel. Without a display it runs under Xvfb, saves a
 # screenshot of the window to screenshots/vibrel-window.png, then closes the
-# window the way its close box does and reports the exit status.
+# window the way its close box does (Alt+F4 through a window manager) and
+# reports the exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,6 +22,13 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
 
+# A window manager, as on a desktop: it enforces size hints and turns Alt+F4
+# into the same close request the close box sends.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
+sleep 0.5
+
 "$exe" "$@" &
 app=$!
 window=""
@@ -38,7 +46,7 @@ sleep 3  # let the engine draw its first page
 import -window root screenshots/vibrel-window.png
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "Window \"Vibrel\" ($WIDTH x $HEIGHT); screenshot: $(pwd)/screenshots/vibrel-window.png"
-xdotool windowclose "$window" 2>/dev/null || xdotool windowkill "$window"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 set +e
 wait "$app"
 status=$?
