@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/engine_environment_options.h"
 #include "engine/ensure_user_data_folder.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/web_view_settings.h"
@@ -52,10 +51,7 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
     return std::unexpected(
         WebViewError{WebViewErrorKind::RuntimeNotInstalled, kRuntimeNotInstalled});
   }
-  auto context = runtime.contexts.acquire(*folder, request.label, [&] {
-    return platform.create_engine_context(
-        *folder, engine_environment_options(platform.user_default_ui_language()));
-  });
+  auto context = acquire_engine_context(platform, runtime, *folder, request.label);
   if (!context) {
     return std::unexpected(
         WebViewError{WebViewErrorKind::EngineError, kEngineFailed + context.error().description});

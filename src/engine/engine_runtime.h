@@ -2,6 +2,10 @@
 // The web-engine state the application keeps from the creation of its event
 // loop to the end of the run.
 
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine_context_registry.h"
@@ -20,5 +24,11 @@ struct EngineRuntime {
 // Called right after the event loop is created: sets the DPI mode (once per
 // process) and probes the engine's runtime.
 EngineRuntime create_engine_runtime(platform::Platform& platform, std::string identifier);
+
+// The engine context shared by the web views of `folder`, started with this
+// application's options by the first of them; `label` joins its users.
+std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire_engine_context(
+    platform::Platform& platform, EngineRuntime& runtime,
+    const std::optional<std::filesystem::path>& folder, const std::string& label);
 
 }  // namespace vibrel
