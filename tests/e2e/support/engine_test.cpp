@@ -1,0 +1,62 @@
+#include "engine_test.h"
+
+#include <stdexcept>
+
+#include "loopback_hosts.h"
+#include "main_loop.h"
+#include "platform/gtk/gtk_web_view.h"
+#include "platform/gtk/make_gtk_platform.h"
+#include "test_hosts.h"
+
+namespace vibrel::e2e {
+
+EngineTest::EngineTest() {
+  // Before any engine process exists: they inherit the environment.
+  route_test_hosts_to_loopback();
+  platform_ = platform::make_gtk_platform();
+  if (auto loop = platform_->create_event_loop(); !loop) {
+    throw std::runtime_error("no display: " + loop.error().description);
+  }
+  server_ = std::make_unique<HttpsTestServer>();
+  auto context = platform_->create_engine_context(profile_.path(), {});
+  if (!context) throw std::runtime_error("no engine context: " + context.error().description);
+  context_ = std::move(*context);
+  trust_test_certificate(web_context(), *server_, kTestHosts);
+}
+
+EngineTest::~EngineTest() {
+  for (auto& open : windows_) open.web_view.reset();
+  windows_.clear();
+  // Let the engine see its views go before the context does.
+  run_for(std::chrono::milliseconds(50));
+  context_.reset();
+}
+
+WebKitWebContext* EngineTest::web_context() const {
+  return static_cast<platform::GtkEngineContext&>(*context_).web_context();
+}
+
+platform::WebView& EngineTest::open_web_view(platform::WebViewConfig config) {
+  platform::WindowAttributes attributes;
+  attributes.title = "Vibrel test";
+  attributes.inner_size = {800, 600};
+  auto window = platform_->create_window(std::move(attributes));
+  if (!window) throw std::runtime_error("no window: " + window.error().description);
+  if (config.label.empty()) config.label = "main";
+  auto view = (*window)->create_web_view(*context_, std::move(config));
+  if (!view) throw std::runtime_error("no web view: " + view.error().description);
+  windows_.push_back(OpenWindow{std::move(*window), std::move(*view)});
+  return *windows_.back().web_view;
+}
+
+platform::WebView& EngineTest::open_web_view(std::string start_url,
+                                             platform::WebViewHandlers handlers) {
+  platform::WebViewConfig config;
+  config.start_url = std::move(start_url);
+  config.handlers = std::move(handlers);
+  return open_web_view(std::move(config));
+}
+
+WebKitWebView* webkit_view(platform::WebView& view) { return platform::webkit_view_of(view); }
+
+}  // namespace vibrel::e2e

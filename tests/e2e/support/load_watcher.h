@@ -1,0 +1,45 @@
+#pragma once
+// What a web view reported about its loads, in order, while a test watched.
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "main_loop.h"
+
+namespace vibrel::e2e {
+
+struct LoadFailure {
+  std::string uri;
+  GQuark domain = 0;
+  int code = 0;
+  std::string message;
+};
+
+class LoadWatcher {
+ public:
+  explicit LoadWatcher(WebKitWebView* view);
+  ~LoadWatcher();
+  LoadWatcher(const LoadWatcher&) = delete;
+  LoadWatcher& operator=(const LoadWatcher&) = delete;
+
+  // Addresses of the loads that finished (a failed load finishes too).
+  const std::vector<std::string>& finished() const { return finished_; }
+  const std::vector<LoadFailure>& failures() const { return failures_; }
+
+  // Runs the loop until `count` loads have finished since the watcher started.
+  bool wait_for_finished(std::size_t count = 1,
+                         std::chrono::milliseconds timeout = kDefaultTimeout);
+
+ private:
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer data);
+
+  WebKitWebView* view_;
+  std::vector<std::string> finished_;
+  std::vector<LoadFailure> failures_;
+};
+
+}  // namespace vibrel::e2e

@@ -1,0 +1,28 @@
+#pragma once
+// Running JavaScript in a web view's page from a test and reading the result.
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "main_loop.h"
+
+namespace vibrel::e2e {
+
+// The value of `script` (as JSON; undefined becomes null), or the text of the
+// exception it threw, or "timed out".
+std::expected<nlohmann::json, std::string> evaluate(
+    WebKitWebView* view, std::string_view script,
+    std::chrono::milliseconds timeout = kDefaultTimeout);
+
+// Runs `body` as the body of an async function, so it may `await`, and
+// returns the value its promise settles with.
+std::expected<nlohmann::json, std::string> evaluate_async(
+    WebKitWebView* view, std::string_view body,
+    std::chrono::milliseconds timeout = kDefaultTimeout);
+
+}  // namespace vibrel::e2e
