@@ -9,7 +9,7 @@
 namespace vibrel {
 
 std::expected<void, std::string> setup_main_window(Application& app) {
-  auto start_url = url::parse(kMainWindowStartUrl);
+  auto start_url = url::parse(main_window_start_url());
   if (!start_url) {
     fatal_stop(std::string(kStartUrlIsValid) + ": " + start_url.error().description);
   }
