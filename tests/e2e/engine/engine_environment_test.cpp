@@ -1,0 +1,448 @@
+// The engine environment on WebKitGTK: what reaches the disk (profile, downloads),
+// the window (full screen, a page's window.close()) and the pages (language).
+// The whole user environment of this process (home, XDG folders, language)
+// lives in a temporary folder, set before GLib first reads it.
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <stdlib.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/create_web_view.h"
+#include "engine/engine_runtime.h"
+#include "engine/ensure_user_data_folder.h"
+#include "https_test_server.h"
+#include "loopback_hosts.h"
+#include "main_loop.h"
+#include "page_script.h"
+#include "platform/gtk/gtk_engine_context.h"
+#include "platform/gtk/gtk_web_view.h"
+#include "platform/gtk/make_gtk_platform.h"
+#include "test_hosts.h"
+
+namespace vibrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kIdentifier[] = "com.myvibrel.app";
+constexpr char kDownloadFolderName[] = "Transferências";
+// Set by the parent for the child runs of the profile test.
+constexpr char kPhaseVariable[] = "VIBREL_E2E_PROFILE_PHASE";
+constexpr char kOriginVariable[] = "VIBREL_E2E_ORIGIN";
+constexpr char kCertificateVariable[] = "VIBREL_E2E_CERTIFICATE";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class UserEnvironment {
+ public:
+  UserEnvironment() {
+    if (std::getenv(kPhaseVariable)) return;  // a child run: the parent set it all
+    char pattern[] = "/tmp/vibrel-e2e-engine-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    fs::create_directories(root_ / "home");
+    fs::create_directories(root_ / "config");
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+    ::setenv("LANGUAGE", "pt_PT", 1);
+    std::ofstream(root_ / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/" << kDownloadFolderName << "\"\n";
+  }
+  ~UserEnvironment() {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+const UserEnvironment kUserEnvironment;
+
+fs::path home() { return std::getenv("HOME"); }
+
+// A window that records what its web view asks of it and passes it on: under
+// Xvfb no window manager answers a full-screen request, so the request itself
+// is what a test can see.
+class RecordingWindow final : public platform::Window {
+ public:
+  explicit RecordingWindow(platform::Window& window) : window_(window) {}
+  platform::LogicalSize inner_size() const override { return window_.inner_size(); }
+  void set_full_screen(bool full_screen) override {
+    full_screen_requests.push_back(full_screen);
+    window_.set_full_screen(full_screen);
+  }
+  bool is_full_screen() const override { return window_.is_full_screen(); }
+  std::expected<std::unique_ptr<platform::WebView>, platform::Error> create_web_view(
+      platform::EngineContext& context, platform::WebViewConfig config) override {
+    return window_.create_web_view(context, std::move(config));
+  }
+  std::vector<bool> full_screen_requests;
+
+ private:
+  platform::Window& window_;
+};
+
+class EngineEnvironmentTest : public ::testing::Test {
+ protected:
+  EngineEnvironmentTest() {
+    route_test_hosts_to_loopback();
+    platform_ = platform::make_gtk_platform();
+    if (auto loop = platform_->create_event_loop(); !loop) {
+      throw std::runtime_error("no display: " + loop.error().description);
+    }
+    runtime_.emplace(create_engine_runtime(*platform_, kIdentifier));
+  }
+
+  ~EngineEnvironmentTest() override {
+    view_.reset();
+    recording_.reset();
+    window_.reset();
+    run_for(std::chrono::milliseconds(50));
+    runtime_.reset();
+  }
+
+  // The context the web views will share, made ahead of them so that it
+  // trusts the test server before their first page loads.
+  WebKitWebContext* prepare_context(const GTlsCertificate* certificate = nullptr) {
+    auto folder = ensure_user_data_folder(*platform_, kIdentifier);
+    if (!folder) throw std::runtime_error("no profile folder: " + folder.error().description);
+    auto context = acquire_engine_context(*platform_, *runtime_, *folder, "test");
+    if (!context) throw std::runtime_error("no engine context: " + context.error().description);
+    WebKitWebContext* web_context =
+        static_cast<platform::GtkEngineContext&>(**context).web_context();
+    if (certificate) {
+      webkit_web_context_allow_tls_certificate_for_host(web_context,
+                                                        const_cast<GTlsCertificate*>(certificate),
+                                                        std::string(kServiceHost).c_str());
+    } else {
+      trust_test_certificate(web_context, server(), kTestHosts);
+    }
+    return web_context;
+  }
+
+  HttpsTestServer& server() {
+    if (!server_) server_ = std::make_unique<HttpsTestServer>();
+    return *server_;
+  }
+
+  std::string service_url(std::string_view path) { return server().url(kServiceHost, path); }
+
+  platform::WebView& open(WebViewRequest request) {
+    platform::WindowAttributes attributes;
+    attributes.title = "Vibrel";
+    attributes.inner_size = {800, 600};
+    attributes.destroyed = [this] { window_destroyed_ = true; };
+    auto window = platform_->create_window(std::move(attributes));
+    if (!window) throw std::runtime_error("no window: " + window.error().description);
+    window_ = std::move(*window);
+    recording_ = std::make_unique<RecordingWindow>(*window_);
+    if (!request.navigation_policy) {
+      request.navigation_policy = [](const platform::NavigationRequest&) { return true; };
+    }
+    auto view = create_web_view(*platform_, *runtime_, *recording_, platform::Theme::Light,
+                                std::move(request));
+    if (!view) throw std::runtime_error("no web view: " + view.error().description);
+    view_ = std::move(*view);
+    return *view_;
+  }
+
+  platform::WebView& open(std::string start_url) {
+    WebViewRequest request;
+    request.label = "main";
+    request.start_url = std::move(start_url);
+    return open(std::move(request));
+  }
+
+  WebKitWebView* wk() { return platform::webkit_view_of(*view_); }
+
+  bool wait_for_script(std::string_view script, const nlohmann::json& expected) {
+    return run_until([&] {
+      auto value = evaluate(wk(), script, std::chrono::milliseconds(2000));
+      return value && *value == expected;
+    });
+  }
+
+  std::unique_ptr<platform::Platform> platform_;
+  std::optional<EngineRuntime> runtime_;
+  std::unique_ptr<HttpsTestServer> server_;
+  std::unique_ptr<platform::Window> window_;
+  std::unique_ptr<RecordingWindow> recording_;
+  std::unique_ptr<platform::WebView> view_;
+  bool window_destroyed_ = false;
+};
+
+std::string show(const std::expected<nlohmann::json, std::string>& value) {
+  return value ? value->dump() : "error: " + value.error();
+}
+
+// A left click as the window system delivers it, so that the page sees a user
+// gesture.
+void click(WebKitWebView* view, double x, double y) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gdk_event_set_source_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+// --- profile ---------------------------------------------------------------------
+
+constexpr char kWritePage[] = R"(<script>localStorage.setItem("note", "kept")</script>)";
+
+// One run of the program against the parent's server: the first stores a
+// cookie and a localStorage value, the second reads them back.
+TEST_F(EngineEnvironmentTest, ProfileRun) {
+  const char* phase = std::getenv(kPhaseVariable);
+  if (!phase) GTEST_SKIP() << "run by ProfileSurvivesARestart";
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GTlsCertificate) certificate =
+      g_tls_certificate_new_from_file(std::getenv(kCertificateVariable), &error);
+  ASSERT_TRUE(certificate) << error->message;
+  prepare_context(certificate);
+  std::string origin = std::getenv(kOriginVariable);
+
+  if (std::string(phase) == "write") {
+    open(origin + "/write");
+    ASSERT_TRUE(wait_for_script("localStorage.getItem('note')", "kept"));
+    ASSERT_TRUE(wait_for_script("document.cookie", "kept=yes"));
+  } else {
+    open(origin + "/read");
+    ASSERT_TRUE(wait_for_script("location.pathname + ' ' + document.readyState", "/read complete"));
+    EXPECT_EQ(show(evaluate(wk(), "document.cookie")), "\"kept=yes\"");
+    EXPECT_EQ(show(evaluate(wk(), "localStorage.getItem('note')")), "\"kept\"");
+  }
+}
+
+struct ChildRun {
+  bool exited = false;
+  int status = 0;
+};
+
+// Runs ProfileRun in a new process with `phase`, serving it meanwhile.
+bool run_profile_phase(const std::string& phase, const fs::path& data_home,
+                       const std::string& origin, const fs::path& certificate, std::string& log) {
+  gchar** environment = g_get_environ();
+  environment = g_environ_setenv(environment, kPhaseVariable, phase.c_str(), TRUE);
+  environment = g_environ_setenv(environment, kOriginVariable, origin.c_str(), TRUE);
+  environment = g_environ_setenv(environment, kCertificateVariable, certificate.c_str(), TRUE);
+  environment = g_environ_setenv(environment, "XDG_DATA_HOME", data_home.c_str(), TRUE);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string log_path = (data_home.parent_path() / (phase + ".log")).string();
+  const gchar* argv[] = {self.c_str(), "--gtest_filter=*ProfileRun", nullptr};
+  GPid pid = 0;
+  gint out = -1;
+  g_autoptr(GError) error = nullptr;
+  bool started = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), environment,
+                                          G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                          nullptr, &out, nullptr, &error);
+  g_strfreev(environment);
+  if (!started) {
+    log = error->message;
+    return false;
+  }
+  ChildRun run;
+  g_child_watch_add(
+      pid,
+      [](GPid pid, gint status, gpointer data) {
+        auto* run = static_cast<ChildRun*>(data);
+        run->exited = true;
+        run->status = status;
+        g_spawn_close_pid(pid);
+      },
+      &run);
+  // The child's output is read as it comes, so that it never blocks on a full pipe.
+  GIOChannel* channel = g_io_channel_unix_new(out);
+  g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
+  auto drain = [&] {
+    gchar buffer[4096];
+    gsize read = 0;
+    while (g_io_channel_read_chars(channel, buffer, sizeof buffer, &read, nullptr) ==
+               G_IO_STATUS_NORMAL &&
+           read > 0) {
+      log.append(buffer, read);
+    }
+  };
+  bool finished = run_until(
+      [&] {
+        drain();
+        return run.exited;
+      },
+      std::chrono::seconds(60));
+  drain();
+  g_io_channel_shutdown(channel, FALSE, nullptr);
+  g_io_channel_unref(channel);
+  if (!finished) {
+    ::kill(pid, SIGKILL);
+    log += "\n(timed out)";
+    return false;
+  }
+  return g_spawn_check_wait_status(run.status, nullptr) &&
+         log.find("[  PASSED  ] 1 test") != std::string::npos;
+}
+
+TEST_F(EngineEnvironmentTest, ProfileSurvivesARestart) {
+  TestResponse write;
+  write.body = kWritePage;
+  write.headers.emplace_back("Set-Cookie", "kept=yes; Max-Age=86400; Path=/; Secure");
+  server().serve("/write", write);
+  server().serve_html("/read", "<p>again</p>");
+  fs::path runs = kUserEnvironment.root() / "profile-runs";
+  fs::path data_home = runs / "data";
+  fs::create_directories(runs);
+  fs::path certificate = runs / "certificate.pem";
+  {
+    g_autofree gchar* pem = nullptr;
+    g_object_get(server().certificate(), "certificate-pem", &pem, nullptr);
+    std::ofstream(certificate) << pem;
+  }
+  std::string origin = server().origin(kServiceHost);
+
+  std::string log;
+  ASSERT_TRUE(run_profile_phase("write", data_home, origin, certificate, log)) << log;
+  EXPECT_TRUE(fs::is_directory(data_home / kIdentifier));
+  log.clear();
+  EXPECT_TRUE(run_profile_phase("read", data_home, origin, certificate, log)) << log;
+}
+
+// --- downloads ---------------------------------------------------------------------
+
+TestResponse attachment(std::string body) {
+  TestResponse response;
+  response.content_type = "text/plain";
+  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"report.txt\"");
+  response.body = std::move(body);
+  return response;
+}
+
+TEST_F(EngineEnvironmentTest, DownloadsLandInTheDownloadFolderWithoutReplacingAnything) {
+  prepare_context();
+  fs::path folder = home() / kDownloadFolderName;
+  server().serve_html("/page", "<p>downloads</p>");
+  server().serve("/report", attachment("first"));
+  open(service_url("/page"));
+  ASSERT_TRUE(wait_for_script("document.body.textContent", "downloads"));
+
+  view_->load_uri(service_url("/report"));
+  ASSERT_TRUE(run_until([&] { return read_file(folder / "report.txt") == "first"; }));
+  server().serve("/report", attachment("second"));
+  view_->load_uri(service_url("/report"));
+  ASSERT_TRUE(run_until([&] { return read_file(folder / "report (1).txt") == "second"; }));
+
+  run_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(read_file(folder / "report.txt"), "first");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"report (1).txt", "report.txt"}));
+  EXPECT_EQ(show(evaluate(wk(), "document.body.textContent")), "\"downloads\"");
+}
+
+// --- full screen and close ---------------------------------------------------------------
+
+constexpr char kFullScreenPage[] = R"(<body style="margin:0">
+<div id="player" style="position:fixed;inset:0;background:#123"></div>
+<script>
+var clicks = 0, outcome = "";
+player.onclick = () => { ++clicks; player.requestFullscreen().then(() => outcome = "ok", e => outcome = String(e)); };
+</script></body>)";
+
+TEST_F(EngineEnvironmentTest, PageFullScreenTakesTheWindowAlong) {
+  prepare_context();
+  server().serve_html("/player", kFullScreenPage);
+  open(service_url("/player"));
+  ASSERT_TRUE(wait_for_script("location.pathname + ' ' + document.readyState", "/player complete"));
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(wk())); }));
+
+  // The engine drops input that arrives before the page's first frame is on
+  // screen; a user would simply click again.
+  for (int attempt = 0; attempt < 20 && recording_->full_screen_requests.empty(); ++attempt) {
+    click(wk(), 100, 100);
+    run_until([&] { return !recording_->full_screen_requests.empty(); },
+              std::chrono::milliseconds(500));
+  }
+  ASSERT_FALSE(recording_->full_screen_requests.empty())
+      << show(evaluate(wk(), "[clicks, outcome]"));
+  EXPECT_EQ(recording_->full_screen_requests, std::vector<bool>{true});
+  EXPECT_TRUE(wait_for_script("document.fullscreenElement === player", true));
+
+  ASSERT_TRUE(evaluate(wk(), "document.exitFullscreen(), 0"));
+  ASSERT_TRUE(run_until([&] { return recording_->full_screen_requests.size() == 2; }));
+  EXPECT_EQ(recording_->full_screen_requests, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(wait_for_script("document.fullscreenElement", nullptr));
+  // WebKitGTK 2.50 crashes when a view goes within moments of leaving full
+  // screen; the user cannot be that fast, the fixture can.
+  run_for(std::chrono::milliseconds(1000));
+}
+
+TEST_F(EngineEnvironmentTest, WindowCloseFromThePageLeavesTheWindowOpen) {
+  prepare_context();
+  server().serve_html("/closing",
+                      "<script>addEventListener('load', () => window.close())</script>");
+  int close_requests = 0;
+  WebViewRequest request;
+  request.label = "main";
+  request.start_url = service_url("/closing");
+  request.destroy_web_view = [&] {
+    ++close_requests;
+    platform_->post([&] { view_.reset(); });  // the owner drops it, a turn later
+  };
+  open(std::move(request));
+
+  ASSERT_TRUE(run_until([&] { return close_requests == 1 && !view_; }));
+  run_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(window_destroyed_);
+  EXPECT_GT(window_->inner_size().width, 0);
+}
+
+// --- language and runtime ------------------------------------------------------------
+
+TEST_F(EngineEnvironmentTest, PagesSeeTheDesktopLanguage) {
+  EXPECT_EQ(platform_->user_default_ui_language(), "pt-PT");
+  prepare_context();
+  server().serve_html("/page", "<p>olá</p>");
+  open(service_url("/page"));
+  EXPECT_TRUE(wait_for_script("navigator.languages[0]", "pt-PT"));
+}
+
+TEST_F(EngineEnvironmentTest, RuntimeIsFoundWithItsHelperProcesses) {
+  EXPECT_TRUE(runtime_->runtime_available);
+  auto version = platform_->available_engine_version();
+  ASSERT_TRUE(version) << version.error().description;
+  EXPECT_EQ(*version, std::to_string(webkit_get_major_version()) + "." +
+                          std::to_string(webkit_get_minor_version()) + "." +
+                          std::to_string(webkit_get_micro_version()));
+}
+
+}  // namespace
+}  // namespace vibrel::e2e
