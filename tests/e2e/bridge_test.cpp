@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell_recorder.h"
 #include "test_hosts.h"
+#include "url/url.h"
 
 namespace vibrel::e2e {
 namespace {
