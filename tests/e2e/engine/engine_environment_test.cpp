@@ -173,11 +173,14 @@ class EngineEnvironmentTest : public ::testing::Test {
 
   WebKitWebView* wk() { return platform::webkit_view_of(*view_); }
 
-  bool wait_for_script(std::string_view script, const nlohmann::json& expected) {
-    return run_until([&] {
-      auto value = evaluate(wk(), script, std::chrono::milliseconds(2000));
-      return value && *value == expected;
-    });
+  bool wait_for_script(std::string_view script, const nlohmann::json& expected,
+                       std::chrono::milliseconds timeout = kDefaultTimeout) {
+    return run_until(
+        [&] {
+          auto value = evaluate(wk(), script, std::chrono::milliseconds(2000));
+          return value && *value == expected;
+        },
+        timeout);
   }
 
   std::unique_ptr<platform::Platform> platform_;
@@ -212,6 +215,24 @@ void click(WebKitWebView* view, double x, double y) {
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
+}
+
+// Ctrl + the mouse wheel, as the window system delivers it.
+void control_wheel(WebKitWebView* view, GdkScrollDirection direction) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(window));
+  event->scroll.send_event = TRUE;
+  event->scroll.time = GDK_CURRENT_TIME;
+  event->scroll.x = 100;
+  event->scroll.y = 100;
+  event->scroll.state = GDK_CONTROL_MASK;
+  event->scroll.direction = direction;
+  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  gdk_event_set_source_device(event, gdk_seat_get_pointer(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
 }
 
 // --- profile ---------------------------------------------------------------------
@@ -423,6 +444,32 @@ TEST_F(EngineEnvironmentTest, WindowCloseFromThePageLeavesTheWindowOpen) {
   run_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(window_destroyed_);
   EXPECT_GT(window_->inner_size().width, 0);
+}
+
+// --- settings ---------------------------------------------------------------------
+
+constexpr char kWheelPage[] = R"(<body style="margin:0;height:3000px">
+<script>var wheels = 0; addEventListener("wheel", () => ++wheels);</script></body>)";
+
+TEST_F(EngineEnvironmentTest, ControlWheelReachesThePageWithoutZooming) {
+  prepare_context();
+  server().serve_html("/wheel", kWheelPage);
+  open(service_url("/wheel"));
+  ASSERT_TRUE(wait_for_script("location.pathname + ' ' + document.readyState", "/wheel complete"));
+
+  WebKitSettings* settings = webkit_web_view_get_settings(wk());
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(settings));
+  EXPECT_TRUE(webkit_settings_get_enable_javascript(settings));
+
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    control_wheel(wk(), GDK_SCROLL_UP);
+    if (wait_for_script("wheels > 0", true, std::chrono::milliseconds(500))) break;
+  }
+  ASSERT_EQ(evaluate(wk(), "wheels > 0"), nlohmann::json(true));
+  control_wheel(wk(), GDK_SCROLL_UP);
+  run_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(webkit_web_view_get_zoom_level(wk()), 1.0);
+  EXPECT_EQ(evaluate(wk(), "[devicePixelRatio, visualViewport.scale]"), nlohmann::json({1, 1}));
 }
 
 // --- language and runtime ------------------------------------------------------------
