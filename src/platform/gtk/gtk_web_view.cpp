@@ -117,6 +117,11 @@ class GtkSchemeResponder final : public SchemeResponder {
       for (const auto& [name, value] : response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
       }
+      // The engine takes a document's type from the response, not from its
+      // header list; without it every page would arrive as a download.
+      if (const char* type = soup_message_headers_get_content_type(headers, nullptr)) {
+        webkit_uri_scheme_response_set_content_type(reply, type);
+      }
       webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes ownership
       webkit_uri_scheme_request_finish_with_response(request, reply);
       g_object_unref(request);

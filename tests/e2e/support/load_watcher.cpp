@@ -30,4 +30,14 @@ gboolean LoadWatcher::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri
   return FALSE;  // the engine's own handling goes on
 }
 
+bool wait_for_title(WebKitWebView* view, std::string_view title,
+                    std::chrono::milliseconds timeout) {
+  return run_until(
+      [&] {
+        const gchar* shown = webkit_web_view_get_title(view);
+        return shown && title == shown;
+      },
+      timeout);
+}
+
 }  // namespace vibrel::e2e

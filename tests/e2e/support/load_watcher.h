@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main_loop.h"
@@ -41,5 +42,10 @@ class LoadWatcher {
   std::vector<std::string> finished_;
   std::vector<LoadFailure> failures_;
 };
+
+// Runs the loop until the page shown has the document title `title`. Unlike a
+// finished load, this cannot be mistaken for the end of a load it replaced.
+bool wait_for_title(WebKitWebView* view, std::string_view title,
+                    std::chrono::milliseconds timeout = kDefaultTimeout);
 
 }  // namespace vibrel::e2e

@@ -6,7 +6,7 @@
 namespace vibrel::e2e {
 namespace {
 
-using Result = std::expected<nlohmann::json, std::string>;
+using Result = ScriptResult;
 using Finish = JSCValue* (*)(WebKitWebView*, GAsyncResult*, GError**);
 
 // Outlives a test that gave up waiting: the engine may still answer later.
@@ -43,6 +43,14 @@ Result wait_for(Finish finish, std::chrono::milliseconds timeout, Start start) {
 }
 
 }  // namespace
+
+void PrintTo(const ScriptResult& result, std::ostream* out) {
+  if (result) {
+    *out << result->dump();
+  } else {
+    *out << "error: " << result.error();
+  }
+}
 
 Result evaluate(WebKitWebView* view, std::string_view script, std::chrono::milliseconds timeout) {
   std::string text(script);

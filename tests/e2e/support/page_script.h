@@ -6,6 +6,7 @@
 #include <chrono>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -13,16 +14,20 @@
 
 namespace vibrel::e2e {
 
-// The value of `script` (as JSON; undefined becomes null), or the text of the
-// exception it threw, or "timed out".
-std::expected<nlohmann::json, std::string> evaluate(
-    WebKitWebView* view, std::string_view script,
-    std::chrono::milliseconds timeout = kDefaultTimeout);
+// The value of a script as JSON (undefined becomes null), or the text of the
+// exception it threw, or "timed out". Prints readably in test failures.
+class ScriptResult : public std::expected<nlohmann::json, std::string> {
+ public:
+  using std::expected<nlohmann::json, std::string>::expected;
+};
+void PrintTo(const ScriptResult& result, std::ostream* out);
+
+ScriptResult evaluate(WebKitWebView* view, std::string_view script,
+                      std::chrono::milliseconds timeout = kDefaultTimeout);
 
 // Runs `body` as the body of an async function, so it may `await`, and
 // returns the value its promise settles with.
-std::expected<nlohmann::json, std::string> evaluate_async(
-    WebKitWebView* view, std::string_view body,
-    std::chrono::milliseconds timeout = kDefaultTimeout);
+ScriptResult evaluate_async(WebKitWebView* view, std::string_view body,
+                            std::chrono::milliseconds timeout = kDefaultTimeout);
 
 }  // namespace vibrel::e2e

@@ -1,0 +1,64 @@
+#include "platform/gtk/gtk_web_extension.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "platform/gtk/web_extension/refused_navigation_message.h"
+
+namespace vibrel::platform {
+namespace {
+
+constexpr char kSelfExecutable[] = "/proc/self/exe";
+constexpr char kModuleMissing[] = "the web-process extension is missing: ";
+
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
+}  // namespace
+
+std::filesystem::path web_extension_folder() {
+  const std::filesystem::path build_tree = VIBREL_BUILD_TREE;
+  const std::filesystem::path relative = VIBREL_WEB_EXTENSION_FOLDER;
+  std::error_code error;
+  auto executable = std::filesystem::read_symlink(kSelfExecutable, error);
+  // The build tree is only trusted for programs that were built into it, so
+  // that an installed program never loads code from some old build.
+  if (!error && is_inside(executable, build_tree)) return build_tree / relative;
+  return (executable.parent_path().parent_path() / relative).lexically_normal();
+}
+
+std::expected<void, Error> attach_web_extension(WebKitWebContext* context) {
+  auto folder = web_extension_folder();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(folder / VIBREL_WEB_EXTENSION_FILE, error)) {
+    return std::unexpected(Error{kModuleMissing + (folder / VIBREL_WEB_EXTENSION_FILE).string()});
+  }
+  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+  return {};
+}
+
+bool decided_in_web_process(const char* uri) {
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+  if (!scheme) return false;
+  return g_str_equal(scheme, "http") || g_str_equal(scheme, "https");
+}
+
+std::optional<NavigationRequest> refused_navigation(WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kRefusedNavigationMessage) != 0) {
+    return std::nullopt;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kRefusedNavigationFormat))) {
+    return std::nullopt;
+  }
+  const gchar* uri = nullptr;
+  gboolean redirect = FALSE;
+  // Borrowed from the message, which outlives this call.
+  g_variant_get(parameters, "(&sb)", &uri, &redirect);
+  return NavigationRequest{uri, Frame::Main, redirect ? Redirect::Yes : Redirect::No};
+}
+
+}  // namespace vibrel::platform

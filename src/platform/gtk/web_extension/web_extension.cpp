@@ -1,0 +1,72 @@
+// Runs inside every web process of the program's engine context. Only here can
+// a page's own navigations be told from its iframes' (by the Sec-Fetch-Dest
+// header of each request, redirect hops included), so the main window's
+// allow-list is applied to document requests here, before they are sent; the
+// local origin's http form is moved to the custom scheme for every load.
+
+#include <webkit2/webkit-web-extension.h>
+
+#include "platform/gtk/web_extension/refused_navigation_message.h"
+#include "platform/judge_outgoing_request.h"
+
+namespace vibrel::platform {
+namespace {
+
+constexpr char kFetchDestHeader[] = "Sec-Fetch-Dest";
+
+RequestDestination destination_of(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* dest = headers ? soup_message_headers_get_one(headers, kFetchDestHeader) : nullptr;
+  if (!dest) return RequestDestination::Other;
+  if (g_ascii_strcasecmp(dest, "document") == 0) return RequestDestination::Document;
+  if (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0) {
+    return RequestDestination::Frame;
+  }
+  return RequestDestination::Other;
+}
+
+// The view's owner asks the policy again and, when the address is one for the
+// desktop, hands it over; the load itself is already cancelled here.
+void report_refusal(WebKitWebPage* page, const char* uri, bool redirect) {
+  WebKitUserMessage* message = webkit_user_message_new(
+      kRefusedNavigationMessage, g_variant_new(kRefusedNavigationFormat, uri, redirect));
+  webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+}
+
+// TRUE cancels the request.
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
+                         WebKitURIResponse* redirected_response, gpointer) {
+  try {
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!uri) return FALSE;
+    RequestDestination destination = destination_of(request);
+    RequestVerdict verdict = judge_outgoing_request(uri, destination);
+    switch (verdict.action) {
+      case RequestVerdict::Action::Send:
+        return FALSE;
+      case RequestVerdict::Action::Rewrite:
+        webkit_uri_request_set_uri(request, verdict.uri.c_str());
+        return FALSE;
+      case RequestVerdict::Action::Refuse:
+        if (destination == RequestDestination::Document) {
+          report_refusal(page, uri, redirected_response != nullptr);
+        }
+        return TRUE;
+    }
+  } catch (...) {
+    // Out of memory in the web process: refusing is the safe answer.
+  }
+  return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
+}
+
+}  // namespace
+}  // namespace vibrel::platform
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_signal_connect(extension, "page-created", G_CALLBACK(vibrel::platform::on_page_created),
+                   nullptr);
+}
