@@ -446,6 +446,102 @@ TEST_F(EngineEnvironmentTest, WindowCloseFromThePageLeavesTheWindowOpen) {
   EXPECT_GT(window_->inner_size().width, 0);
 }
 
+// --- drops ------------------------------------------------------------------------
+
+// A small window elsewhere on the screen that offers a file for dragging, the
+// way a file manager does.
+class FileDragSource {
+ public:
+  FileDragSource(std::string uri, int x, int y) : uri_(std::move(uri)) {
+    window_ = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(window_), x, y);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 100, 100);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(window_), box);
+    GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1,
+                        static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    g_signal_connect(box, "drag-data-get", G_CALLBACK(on_data_get), this);
+    gtk_widget_show_all(window_);
+  }
+  ~FileDragSource() { gtk_widget_destroy(window_); }
+  GtkWidget* window() const { return window_; }
+
+ private:
+  static void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
+                          gpointer self) {
+    const gchar* uris[] = {static_cast<FileDragSource*>(self)->uri_.c_str(), nullptr};
+    gtk_selection_data_set_uris(data, const_cast<gchar**>(uris));
+  }
+  std::string uri_;
+  GtkWidget* window_ = nullptr;
+};
+
+// Moves the real pointer (XTest) while the loop keeps running, so that both
+// ends of the drag see it as the window system reports it.
+bool run_pointer(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "xdotool");
+  std::vector<const gchar*> argv;
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv.data()), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                     nullptr, nullptr, &pid, nullptr)) {
+    return false;
+  }
+  bool done = false;
+  g_child_watch_add(
+      pid,
+      [](GPid pid, gint, gpointer done) {
+        *static_cast<bool*>(done) = true;
+        g_spawn_close_pid(pid);
+      },
+      &done);
+  return run_until([&] { return done; }, std::chrono::seconds(30));
+}
+
+constexpr char kDropPage[] = R"(<body style="margin:0;height:100vh">
+<script>var drops = 0; addEventListener("dragover", e => e.preventDefault());
+addEventListener("drop", e => { e.preventDefault(); ++drops; });</script></body>)";
+
+TEST_F(EngineEnvironmentTest, DroppedFilesNeverReachTheEngineOrThePage) {
+  prepare_context();
+  server().serve_html("/drop", kDropPage);
+  fs::path file = kUserEnvironment.root() / "dropped.txt";
+  std::ofstream(file) << "kept where it is";
+  g_autofree gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+
+  std::vector<platform::DragEvent> drags;
+  WebViewRequest request;
+  request.label = "main";
+  request.start_url = service_url("/drop");
+  request.drag = [&](const platform::DragEvent& event) { drags.push_back(event); };
+  open(std::move(request));
+  ASSERT_TRUE(wait_for_script("location.pathname + ' ' + document.readyState", "/drop complete"));
+  gtk_window_move(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(wk()))), 0, 0);
+  FileDragSource source(uri, 500, 350);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(source.window()); }));
+  run_for(std::chrono::milliseconds(500));
+
+  ASSERT_TRUE(
+      run_pointer({"mousemove", "550",   "400",       "sleep",   "0.2", "mousedown", "1",
+                   "sleep",     "0.2",   "mousemove", "500",     "380", "sleep",     "0.2",
+                   "mousemove", "300",   "250",       "sleep",   "0.2", "mousemove", "200",
+                   "200",       "sleep", "0.3",       "mouseup", "1",   "sleep",     "0.3"}));
+  run_until([&] { return !drags.empty() && drags.back().kind == platform::DragKind::Dropped; });
+
+  ASSERT_FALSE(drags.empty());
+  EXPECT_EQ(drags.front().kind, platform::DragKind::Entered);
+  EXPECT_EQ(drags.back().kind, platform::DragKind::Dropped);
+  EXPECT_EQ(drags.back().paths, std::vector<std::string>{file.string()});
+  for (std::size_t i = 1; i + 1 < drags.size(); ++i) {
+    EXPECT_EQ(drags[i].kind, platform::DragKind::Over) << i;
+  }
+  EXPECT_EQ(evaluate(wk(), "[location.pathname, drops]"), nlohmann::json({"/drop", 0}));
+  EXPECT_EQ(read_file(file), "kept where it is");
+}
+
 // --- settings ---------------------------------------------------------------------
 
 constexpr char kWheelPage[] = R"(<body style="margin:0;height:3000px">
