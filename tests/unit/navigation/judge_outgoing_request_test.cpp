@@ -1,0 +1,52 @@
+#include "platform/judge_outgoing_request.h"
+
+#include <gtest/gtest.h>
+
+namespace vibrel::platform {
+namespace {
+
+using Action = RequestVerdict::Action;
+using enum RequestDestination;
+
+struct Case {
+  const char* uri;
+  RequestDestination destination;
+  Action action;
+  const char* rewritten = "";
+};
+
+// Only the page's own document is held to the allow-list; frames and other
+// loads go out as they are, except that every load of the local origin's http
+// form is moved to the custom scheme.
+constexpr Case kCases[] = {
+    {"https://myvibrel.com/dashboard", Document, Action::Send},
+    {"https://www.myvibrel.com:8443/x", Document, Action::Send},
+    {"vibrel://localhost/index.html", Document, Action::Send},
+    {"about:blank", Document, Action::Send},
+    {"https://other.test/", Document, Action::Refuse},
+    {"http://myvibrel.com/", Document, Action::Refuse},
+    {"https://a.myvibrel.com/", Document, Action::Refuse},
+    {"https://other.test/", Frame, Action::Send},
+    {"https://other.test/app.js", Other, Action::Send},
+    {"http://exa%mple.test/", Document, Action::Refuse},
+    {"http://exa%mple.test/", Frame, Action::Send},
+    {"http://vibrel.localhost/settings/profile?tab=1#top", Document, Action::Rewrite,
+     "vibrel://localhost/settings/profile?tab=1#top"},
+    {"http://vibrel.localhost", Document, Action::Rewrite, "vibrel://localhost/"},
+    {"HTTP://Vibrel.LocalHost:8080/a%20b", Frame, Action::Rewrite, "vibrel://localhost/a%20b"},
+    {"http://user:pw@vibrel.localhost/x?q", Other, Action::Rewrite, "vibrel://localhost/x?q"},
+    // The https form and look-alike hosts are not the local origin.
+    {"https://vibrel.localhost/", Document, Action::Refuse},
+    {"http://vibrel.localhost.other.test/", Other, Action::Send},
+};
+
+TEST(JudgeOutgoingRequest, FollowsTheAllowListForDocumentsAndMovesTheLocalOrigin) {
+  for (const Case& c : kCases) {
+    RequestVerdict verdict = judge_outgoing_request(c.uri, c.destination);
+    EXPECT_EQ(verdict.action, c.action) << c.uri;
+    if (c.action == Action::Rewrite) EXPECT_EQ(verdict.uri, c.rewritten) << c.uri;
+  }
+}
+
+}  // namespace
+}  // namespace vibrel::platform
