@@ -30,6 +30,7 @@ class EngineContextRegistry {
 
   // The context for `folder`, made by `create` when there is none yet; `label`
   // is added to its users either way. A failed creation leaves no entry.
+  // `create` runs under the registry's lock, so it must not come back here.
   std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire(
       const Folder& folder, const std::string& label, const Factory& create);
 
