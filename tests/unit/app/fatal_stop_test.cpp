@@ -10,6 +10,12 @@
 #include "platform/os_thread.h"
 #include "platform/stack_overflow_reporter.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer an impossible allocation must come back as null, as
+// it does from the C library, so that the program's own report is what shows.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace vibrel {
 namespace {
 
