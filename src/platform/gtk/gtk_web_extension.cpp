@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/gtk/web_extension/refused_navigation_message.h"
+#include "platform/gtk/web_extension/refused_navigation.h"
 
 namespace vibrel::platform {
 namespace {
@@ -15,6 +15,14 @@ constexpr char kModuleMissing[] = "the web-process extension is missing: ";
 bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
   auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
   return end == folder.end();
+}
+
+// Fails the stand-in load of a refused navigation the way a cancelled load
+// fails, so that the page that was showing stays and no error page appears.
+void fail_refused_navigation(WebKitURISchemeRequest* request, gpointer) {
+  g_autoptr(GError) error = g_error_new_literal(
+      WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "the navigation was refused");
+  webkit_uri_scheme_request_finish_error(request, error);
 }
 
 }  // namespace
@@ -37,6 +45,8 @@ std::expected<void, Error> attach_web_extension(WebKitWebContext* context) {
     return std::unexpected(Error{kModuleMissing + (folder / VIBREL_WEB_EXTENSION_FILE).string()});
   }
   webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+  webkit_web_context_register_uri_scheme(context, kRefusedNavigationScheme, fail_refused_navigation,
+                                         nullptr, nullptr);
   return {};
 }
 
@@ -44,6 +54,11 @@ bool decided_in_web_process(const char* uri) {
   const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
   if (!scheme) return false;
   return g_str_equal(scheme, "http") || g_str_equal(scheme, "https");
+}
+
+bool is_refused_navigation(const char* uri) {
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return scheme && g_str_equal(scheme, kRefusedNavigationScheme);
 }
 
 std::optional<NavigationRequest> refused_navigation(WebKitUserMessage* message) {

@@ -139,9 +139,9 @@ class GtkWebView final : public WebView {
         unanswered_(std::make_shared<std::vector<WebKitScriptMessageReply*>>()) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const std::string& source : config_.page_scripts) {
-      WebKitUserScript* script = webkit_user_script_new(
-          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      WebKitUserScript* script =
+          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
@@ -164,6 +164,7 @@ class GtkWebView final : public WebView {
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
     g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
@@ -236,15 +237,19 @@ class GtkWebView final : public WebView {
       return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     // Those become requests, which the web-process extension decides, knowing
     // (unlike this event) whether they are the page's own or an iframe's.
     if (decided_in_web_process(webkit_uri_request_get_uri(request))) return FALSE;
-    NavigationRequest navigation{webkit_uri_request_get_uri(request), Frame::Main,
-                                 webkit_navigation_action_is_redirect(action) ? Redirect::Yes
-                                                                              : Redirect::No};
+    if (is_refused_navigation(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    NavigationRequest navigation{
+        webkit_uri_request_get_uri(request), Frame::Main,
+        webkit_navigation_action_is_redirect(action) ? Redirect::Yes : Redirect::No};
     bool allow = false;  // a handler that fails refuses
     guarded("the navigation handler", [&] {
       allow = !self->config_.handlers.navigation_starting ||
@@ -272,6 +277,11 @@ class GtkWebView final : public WebView {
       }
     });
     return handled;
+  }
+
+  // A refused navigation is no error to show.
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+    return is_refused_navigation(uri);
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -308,7 +318,8 @@ class GtkWebView final : public WebView {
 
 void on_local_request(WebKitURISchemeRequest* request, gpointer) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  auto* self = view ? static_cast<GtkWebView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
+  auto* self =
+      view ? static_cast<GtkWebView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
   auto responder = std::make_shared<GtkSchemeResponder>(request);
   if (!self || !self->config_.handlers.local_request) return;  // answered with an error
   guarded("the local-content handler", [&] {
@@ -333,6 +344,8 @@ std::expected<std::unique_ptr<WebView>, Error> create_gtk_web_view(GtkEngineCont
   return std::make_unique<GtkWebView>(context, container, std::move(config));
 }
 
-WebKitWebView* webkit_view_of(WebView& view) { return static_cast<GtkWebView&>(view).webkit_view(); }
+WebKitWebView* webkit_view_of(WebView& view) {
+  return static_cast<GtkWebView&>(view).webkit_view();
+}
 
 }  // namespace vibrel::platform

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-#include "platform/gtk/web_extension/refused_navigation_message.h"
+#include "platform/gtk/web_extension/refused_navigation.h"
 #include "platform/judge_outgoing_request.h"
 
 namespace vibrel::platform {
@@ -14,13 +14,26 @@ namespace {
 
 constexpr char kFetchDestHeader[] = "Sec-Fetch-Dest";
 
-RequestDestination destination_of(WebKitURIRequest* request) {
+RequestDestination destination_of(WebKitWebPage* page, WebKitURIRequest* request,
+                                  WebKitURIResponse* redirected_response) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-  const char* dest = headers ? soup_message_headers_get_one(headers, kFetchDestHeader) : nullptr;
-  if (!dest) return RequestDestination::Other;
-  if (g_ascii_strcasecmp(dest, "document") == 0) return RequestDestination::Document;
-  if (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0) {
-    return RequestDestination::Frame;
+  if (const char* dest =
+          headers ? soup_message_headers_get_one(headers, kFetchDestHeader) : nullptr) {
+    if (g_ascii_strcasecmp(dest, "document") == 0) return RequestDestination::Document;
+    if (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0) {
+      return RequestDestination::Frame;
+    }
+    return RequestDestination::Other;
+  }
+  // Requests to plain-http addresses carry no fetch metadata. The page's own
+  // document is then known by its address: the page takes on the address of a
+  // top-level load as soon as the load starts, and of each redirect hop.
+  const char* page_uri = webkit_web_page_get_uri(page);
+  if (!page_uri) return RequestDestination::Other;
+  if (g_strcmp0(webkit_uri_request_get_uri(request), page_uri) == 0 ||
+      (redirected_response &&
+       g_strcmp0(webkit_uri_response_get_uri(redirected_response), page_uri) == 0)) {
+    return RequestDestination::Document;
   }
   return RequestDestination::Other;
 }
@@ -39,7 +52,7 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
   try {
     const char* uri = webkit_uri_request_get_uri(request);
     if (!uri) return FALSE;
-    RequestDestination destination = destination_of(request);
+    RequestDestination destination = destination_of(page, request, redirected_response);
     RequestVerdict verdict = judge_outgoing_request(uri, destination);
     switch (verdict.action) {
       case RequestVerdict::Action::Send:
@@ -48,10 +61,12 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
         webkit_uri_request_set_uri(request, verdict.uri.c_str());
         return FALSE;
       case RequestVerdict::Action::Refuse:
-        if (destination == RequestDestination::Document) {
-          report_refusal(page, uri, redirected_response != nullptr);
-        }
-        return TRUE;
+        if (destination != RequestDestination::Document) return TRUE;
+        report_refusal(page, uri, redirected_response != nullptr);
+        // A redirect hop is simply dropped; see refused_navigation.h for the first request.
+        if (redirected_response) return TRUE;
+        webkit_uri_request_set_uri(request, kRefusedNavigationUri);
+        return FALSE;
     }
   } catch (...) {
     // Out of memory in the web process: refusing is the safe answer.

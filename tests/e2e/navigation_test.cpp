@@ -1,0 +1,169 @@
+// The road of a navigation in the real engine: the main frame's navigations
+// are held to the allow-list (in the web process for network addresses, in the
+// view for the rest), refused ones reach the desktop once with their
+// normalised address while the page stays; iframes and new windows do not
+// reach the policy.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_test.h"
+#include "load_watcher.h"
+#include "main_loop.h"
+#include "navigation/judge_navigation.h"
+#include "page_script.h"
+#include "shell_recorder.h"
+#include "test_hosts.h"
+
+namespace vibrel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NavigationTest : public EngineTest {
+ protected:
+  // The program's own navigation road, with the desktop shell recorded.
+  WebKitWebView* open_start_page(const std::string& body) {
+    server().serve_html("/start", "<!doctype html><title>start</title>" + body);
+    platform::WebViewHandlers handlers;
+    handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
+      return judge_navigation(shell_, navigation.uri);
+    };
+    WebKitWebView* view =
+        webkit_view(open_web_view(server().url(kServiceHost, "/start"), std::move(handlers)));
+    LoadWatcher loads(view);
+    if (!loads.wait_for_finished() || !loads.failures().empty()) {
+      ADD_FAILURE() << "the start page did not load";
+    }
+    return view;
+  }
+
+  // Clicks the link with id `id` as the user would (a trusted event).
+  void click(WebKitWebView* view, const char* id) {
+    const std::string element = std::string("document.getElementById('") + id + "')";
+    ASSERT_TRUE(evaluate(
+        view, element + ".addEventListener('click', e => window.clickTrusted = e.isTrusted); 0"));
+    auto rect = evaluate(view, std::string("(() => { const r = document.getElementById('") + id +
+                                   "').getBoundingClientRect();"
+                                   " return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+    ASSERT_TRUE(rect) << rect.error();
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+    ASSERT_NE(window, nullptr);
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(window));
+      event->button.send_event = TRUE;
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = (*rect)[0].get<double>();
+      event->button.y = (*rect)[1].get<double>();
+      event->button.button = 1;
+      gdk_event_set_device(
+          event,
+          gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+    ASSERT_TRUE(run_until([&] {
+      auto trusted = evaluate(view, "window.clickTrusted === true");
+      return !trusted || *trusted == true;  // a page already gone took the click
+    })) << "the click did not reach the page as the user's";
+  }
+
+  // Waits long enough for a refused navigation to have reached the shell and
+  // for an allowed one to have started.
+  void settle() { run_for(500ms); }
+
+  ShellRecorder shell_{platform()};
+};
+
+TEST_F(NavigationTest, ALinkToTheServiceNavigatesInTheWindow) {
+  WebKitWebView* view =
+      open_start_page("<a id=go href='" + server().url(kServiceWwwHost, "/next") + "'>next</a>");
+  server().serve_html("/next", "<!doctype html><title>next</title>");
+  LoadWatcher loads(view);
+  click(view, "go");
+  ASSERT_TRUE(loads.wait_for_finished());
+  EXPECT_EQ(evaluate(view, "document.title"), "next");
+  EXPECT_TRUE(shell_.executed().empty());
+}
+
+TEST_F(NavigationTest, ALinkElsewhereIsHandedOverOnceAndThePageStays) {
+  struct Case {
+    std::string href;
+    std::string handed_over;  // empty: cancelled without a hand-off
+  };
+  const std::string port = std::to_string(server().port());
+  const Case cases[] = {
+      {"HTTPS://Other.TEST:" + port + "/x?y#z", "https://other.test:" + port + "/x?y#z"},
+      {"https://a.myvibrel.com:" + port, "https://a.myvibrel.com:" + port + "/"},
+      // Plain http carries no fetch metadata of its own; it is still the page's document.
+      {"http://myvibrel.com:" + port + "/plain", "http://myvibrel.com:" + port + "/plain"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+      {"file:///etc/hostname", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href);
+    shell_.clear();
+    WebKitWebView* view = open_start_page("<a id=go href='" + c.href + "'>go</a>");
+    click(view, "go");
+    if (c.handed_over.empty()) {
+      settle();
+      EXPECT_TRUE(shell_.executed().empty());
+    } else {
+      ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+      settle();
+      EXPECT_EQ(shell_.opened(), std::vector<std::string>{c.handed_over});
+    }
+    EXPECT_EQ(evaluate(view, "document.title"), "start");
+    EXPECT_EQ(evaluate(view, "location.href"), server().url(kServiceHost, "/start"));
+  }
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+}
+
+TEST_F(NavigationTest, AServerRedirectElsewhereIsHandedOverAndCancelled) {
+  const std::string port = std::to_string(server().port());
+  // The plain-http hop carries no fetch metadata of its own.
+  for (const std::string target :
+       {server().url(kOtherHost, "/target"), "http://other.test:" + port + "/target"}) {
+    SCOPED_TRACE(target);
+    shell_.clear();
+    server().redirect("/away", target);
+    WebKitWebView* view = open_start_page("<a id=go href='/away'>away</a>");
+    const int hops = server().hits(kServiceHost, "/away");
+    click(view, "go");
+    ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+    settle();
+    EXPECT_EQ(shell_.opened(), std::vector<std::string>{target});
+    EXPECT_EQ(server().hits(kServiceHost, "/away"), hops + 1);
+    EXPECT_EQ(evaluate(view, "document.title"), "start");
+  }
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+}
+
+TEST_F(NavigationTest, AnIframeFromAnotherHostIsUntouched) {
+  server().serve_html("/frame", "<!doctype html><title>frame</title>");
+  server().redirect("/frame-hop", server().url(kFrameHost, "/frame"));
+  WebKitWebView* view = open_start_page("<iframe src='" + server().url(kFrameHost, "/frame") +
+                                        "'></iframe><iframe src='" +
+                                        server().url(kOtherHost, "/frame-hop") + "'></iframe>");
+  ASSERT_TRUE(run_until([&] { return server().hits(kFrameHost, "/frame") == 2; }));
+  settle();
+  EXPECT_TRUE(shell_.executed().empty());
+  EXPECT_EQ(evaluate(view, "document.title"), "start");
+}
+
+TEST_F(NavigationTest, NewWindowsOpenNothing) {
+  server().serve_html("/popup", "<!doctype html><title>popup</title>");
+  const std::string popup = server().url(kOtherHost, "/popup");
+  WebKitWebView* view = open_start_page("<a id=blank target=_blank href='" + popup + "'>new</a>");
+  EXPECT_EQ(evaluate(view, "window.open('" + popup + "') === null"), true);
+  click(view, "blank");
+  settle();
+  EXPECT_TRUE(shell_.executed().empty());
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+  EXPECT_EQ(evaluate(view, "document.title"), "start");
+}
+
+}  // namespace
+}  // namespace vibrel::e2e
