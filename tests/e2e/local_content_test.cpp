@@ -74,11 +74,13 @@ TEST_F(LocalContentTest, BothFormsOfTheLocalOriginShowThePlaceholder) {
     platform::WebView& view = open_local_view(c.address);
     WebKitWebView* web_view = webkit_view(view);
     LoadWatcher loads(web_view);
-    ASSERT_TRUE(loads.wait_for_finished());
+    ASSERT_TRUE(wait_for_title(web_view, kPlaceholderTitle));
+    ASSERT_TRUE(run_until([&] {
+      return !loads.finished().empty() && loads.finished().back().starts_with("vibrel:");
+    }));
     EXPECT_TRUE(loads.failures().empty()) << loads.failures().front().message;
-    // The engine may ask twice when it moves the page to a fresh web process.
-    ASSERT_FALSE(requested_.empty());
-    for (const std::string& requested : requested_) EXPECT_EQ(requested, c.requested);
+    ASSERT_EQ(requested_.size(), 1u);
+    EXPECT_EQ(requested_[0], c.requested);
 
     auto page = evaluate(web_view,
                          "({title: document.title, text: document.body.innerText.trim(),"

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/web_view.h"
@@ -33,5 +34,9 @@ bool is_refused_navigation(const char* uri);
 
 // The navigation the module refused, when `message` is its report of one.
 std::optional<NavigationRequest> refused_navigation(WebKitUserMessage* message);
+
+// The custom-scheme address the module wants the view to load in place of the
+// local origin's http form, when `message` asks for that.
+std::optional<std::string> local_navigation(WebKitUserMessage* message);
 
 }  // namespace vibrel::platform

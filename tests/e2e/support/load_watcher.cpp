@@ -17,9 +17,23 @@ bool LoadWatcher::wait_for_finished(std::size_t count, std::chrono::milliseconds
 }
 
 void LoadWatcher::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  const gchar* uri = webkit_web_view_get_uri(view);
-  static_cast<LoadWatcher*>(data)->finished_.emplace_back(uri ? uri : "");
+  auto* self = static_cast<LoadWatcher*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->committed_ = false;
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      self->committed_ = true;
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (self->committed_) {
+        const gchar* uri = webkit_web_view_get_uri(view);
+        self->finished_.emplace_back(uri ? uri : "");
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 gboolean LoadWatcher::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,

@@ -25,7 +25,9 @@ class LoadWatcher {
   LoadWatcher(const LoadWatcher&) = delete;
   LoadWatcher& operator=(const LoadWatcher&) = delete;
 
-  // Addresses of the loads that finished (a failed load finishes too).
+  // Addresses of the loads that finished showing a page (an error page
+  // included). A load stopped before it showed anything, such as a refused
+  // navigation or one the program replaced by another, is not counted.
   const std::vector<std::string>& finished() const { return finished_; }
   const std::vector<LoadFailure>& failures() const { return failures_; }
 
@@ -39,6 +41,7 @@ class LoadWatcher {
                                  gpointer data);
 
   WebKitWebView* view_;
+  bool committed_ = false;
   std::vector<std::string> finished_;
   std::vector<LoadFailure> failures_;
 };

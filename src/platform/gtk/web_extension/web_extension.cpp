@@ -38,12 +38,20 @@ RequestDestination destination_of(WebKitWebPage* page, WebKitURIRequest* request
   return RequestDestination::Other;
 }
 
-// The view's owner asks the policy again and, when the address is one for the
-// desktop, hands it over; the load itself is already cancelled here.
-void report_refusal(WebKitWebPage* page, const char* uri, bool redirect) {
-  WebKitUserMessage* message = webkit_user_message_new(
-      kRefusedNavigationMessage, g_variant_new(kRefusedNavigationFormat, uri, redirect));
-  webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+// The view's owner acts on it: hands a refused address to the desktop (after
+// asking the policy again), or loads the local page itself.
+void send_to_view(WebKitWebPage* page, const char* name, GVariant* parameters) {
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr,
+                                       nullptr, nullptr);
+}
+
+// Ends the page's own document request without loading anything, so that the
+// page that was showing stays. A redirect hop can simply be dropped; a dropped
+// first request would be replaced by an empty page (see refused_navigation.h).
+gboolean fail_in_place(WebKitURIRequest* request, WebKitURIResponse* redirected_response) {
+  if (redirected_response) return TRUE;
+  webkit_uri_request_set_uri(request, kRefusedNavigationUri);
+  return FALSE;
 }
 
 // TRUE cancels the request.
@@ -58,15 +66,18 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
       case RequestVerdict::Action::Send:
         return FALSE;
       case RequestVerdict::Action::Rewrite:
-        webkit_uri_request_set_uri(request, verdict.uri.c_str());
-        return FALSE;
+        if (destination != RequestDestination::Document) {
+          webkit_uri_request_set_uri(request, verdict.uri.c_str());
+          return FALSE;
+        }
+        send_to_view(page, kLocalNavigationMessage,
+                     g_variant_new(kLocalNavigationFormat, verdict.uri.c_str()));
+        return fail_in_place(request, redirected_response);
       case RequestVerdict::Action::Refuse:
         if (destination != RequestDestination::Document) return TRUE;
-        report_refusal(page, uri, redirected_response != nullptr);
-        // A redirect hop is simply dropped; see refused_navigation.h for the first request.
-        if (redirected_response) return TRUE;
-        webkit_uri_request_set_uri(request, kRefusedNavigationUri);
-        return FALSE;
+        send_to_view(page, kRefusedNavigationMessage,
+                     g_variant_new(kRefusedNavigationFormat, uri, redirected_response != nullptr));
+        return fail_in_place(request, redirected_response);
     }
   } catch (...) {
     // Out of memory in the web process: refusing is the safe answer.
