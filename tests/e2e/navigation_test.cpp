@@ -30,6 +30,13 @@ class NavigationTest : public EngineTest {
     handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
       return judge_navigation(shell_, navigation.uri);
     };
+    handlers.local_request = [](platform::SchemeRequest request) {
+      platform::SchemeResponse local;
+      local.headers = {{"Content-Type", "text/html"}};
+      const std::string page = "<!doctype html><title>local</title>";
+      local.body.assign(page.begin(), page.end());
+      request.responder->respond(std::move(local));
+    };
     WebKitWebView* view =
         webkit_view(open_web_view(server().url(kServiceHost, "/start"), std::move(handlers)));
     LoadWatcher loads(view);
@@ -77,14 +84,24 @@ class NavigationTest : public EngineTest {
   ShellRecorder shell_{platform()};
 };
 
-TEST_F(NavigationTest, ALinkToTheServiceNavigatesInTheWindow) {
-  WebKitWebView* view =
-      open_start_page("<a id=go href='" + server().url(kServiceWwwHost, "/next") + "'>next</a>");
+TEST_F(NavigationTest, ALinkToAnAllowedPageNavigatesInTheWindow) {
   server().serve_html("/next", "<!doctype html><title>next</title>");
-  LoadWatcher loads(view);
-  click(view, "go");
-  ASSERT_TRUE(loads.wait_for_finished());
-  EXPECT_EQ(evaluate(view, "document.title"), "next");
+  struct Case {
+    std::string href;
+    const char* title;
+  };
+  const Case cases[] = {
+      {server().url(kServiceWwwHost, "/next"), "next"},
+      // Any port, any path; shown as the custom-scheme page.
+      {"http://vibrel.localhost:8080/a/b?c", "local"},
+      {"vibrel://localhost/", "local"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href);
+    WebKitWebView* view = open_start_page("<a id=go href='" + c.href + "'>next</a>");
+    click(view, "go");
+    EXPECT_TRUE(wait_for_title(view, c.title));
+  }
   EXPECT_TRUE(shell_.executed().empty());
 }
 
