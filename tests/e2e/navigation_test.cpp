@@ -138,6 +138,32 @@ TEST_F(NavigationTest, ALinkElsewhereIsHandedOverOnceAndThePageStays) {
   EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
 }
 
+TEST_F(NavigationTest, ARefusalIsReportedToTheViewItCameFrom) {
+  server().serve_html("/start", "<!doctype html><title>start</title><a id=go href='" +
+                                    server().url(kOtherHost, "/x") + "'>go</a>");
+  std::vector<std::pair<std::string, std::string>> heard;  // view, address
+  auto open = [&](std::string name) {
+    platform::WebViewHandlers handlers;
+    handlers.navigation_starting = [&heard, name](const platform::NavigationRequest& navigation) {
+      heard.emplace_back(name, navigation.uri);
+      return false;
+    };
+    WebKitWebView* view =
+        webkit_view(open_web_view(server().url(kServiceHost, "/start"), std::move(handlers)));
+    EXPECT_TRUE(wait_for_title(view, "start"));
+    return view;
+  };
+  WebKitWebView* first = open("first");
+  WebKitWebView* second = open("second");
+  click(second, "go");
+  ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+  settle();
+  using Heard = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(heard, (Heard{{"second", server().url(kOtherHost, "/x")}}));
+  EXPECT_EQ(evaluate(first, "document.title"), "start");
+  EXPECT_EQ(evaluate(second, "document.title"), "start");
+}
+
 TEST_F(NavigationTest, AServerRedirectElsewhereIsHandedOverAndCancelled) {
   const std::string port = std::to_string(server().port());
   // The plain-http hop carries no fetch metadata of its own.
