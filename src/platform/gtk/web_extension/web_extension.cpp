@@ -1,8 +1,9 @@
 // Runs inside every web process of the program's engine context. Only here can
 // a page's own navigations be told from its iframes' (by the Sec-Fetch-Dest
 // header of each request, redirect hops included), so the main window's
-// allow-list is applied to document requests here, before they are sent; the
-// local origin's http form is moved to the custom scheme for every load.
+// allow-list is applied to document requests here, before they are sent. Loads
+// of the local origin's http form go to the custom scheme instead: frames and
+// subresources in flight, the page's own document by the view loading it anew.
 
 #include <webkit2/webkit-web-extension.h>
 
