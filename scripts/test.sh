@@ -12,7 +12,9 @@ cmake --build --preset default -j "$jobs"
 if [ -n "${DISPLAY:-}" ]; then
   ctest --preset default -j "$jobs"
 else
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" ctest --preset default -j "$jobs"
+  # -noreset: the server must not reset (and refuse connections) each time
+  # its last client leaves between two tests.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ctest --preset default -j "$jobs"
 fi
 
 cmake --preset asan >/dev/null

@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 class ProgramWindow : public testing::TestWithParam<std::vector<std::string>> {
  protected:
   void SetUp() override {
-    if (!session_.connected()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(session_.connected())
+        << "cannot open the X display \"" << (getenv("DISPLAY") ? getenv("DISPLAY") : "") << "\"";
     ASSERT_TRUE(session_.ensure_window_manager()) << "no window manager could be started";
     home_ = std::filesystem::temp_directory_path() /
             ("vibrel-program-test-" + std::to_string(::getpid()));
@@ -30,29 +31,41 @@ class ProgramWindow : public testing::TestWithParam<std::vector<std::string>> {
 TEST_P(ProgramWindow, OpensAtItsSizeKeepsItsMinimumAndExitsWithZeroWhenClosed) {
   pid_t program = spawn_program(VIBREL_EXECUTABLE, GetParam(), home_.string());
   ASSERT_GT(program, 0);
+  // Whatever happens below, no program is left running after the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0) wait_exit_status(pid, 0ms);
+    }
+  } reaper{program};
 
   auto window = session_.find_window("Vibrel", 30s);
   ASSERT_TRUE(window.has_value()) << "no window titled Vibrel";
+  ASSERT_TRUE(session_.wait_until_managed(*window, 10s))
+      << "the window manager never took the window";
   ClientSize opened = session_.wait_for_size(
       *window, [](ClientSize s) { return s.width == 1280 && s.height == 820; }, 5s);
   EXPECT_EQ(opened.width, 1280);
   EXPECT_EQ(opened.height, 820);
 
+  // The window manager answers a resize request with the size hints applied;
+  // intermediate sizes may show on the way.
   session_.request_size(*window, 500, 400);
   ClientSize shrunk = session_.wait_for_size(
-      *window, [](ClientSize s) { return s.width != 1280 || s.height != 820; }, 3s);
+      *window, [](ClientSize s) { return s.width <= 900 && s.height <= 600; }, 5s);
   EXPECT_EQ(shrunk.width, 900);
   EXPECT_EQ(shrunk.height, 600);
 
   // Each dimension is limited on its own.
   session_.request_size(*window, 1000, 400);
   ClientSize wide = session_.wait_for_size(
-      *window, [](ClientSize s) { return s.width == 1000; }, 3s);
+      *window, [](ClientSize s) { return s.width == 1000; }, 5s);
   EXPECT_EQ(wide.width, 1000);
   EXPECT_EQ(wide.height, 600);
 
   session_.close(*window);
   auto status = wait_exit_status(program, 20s);
+  reaper.pid = -1;  // reaped either way
   ASSERT_TRUE(status.has_value()) << "the program kept running after its window closed";
   EXPECT_EQ(*status, 0);
 }

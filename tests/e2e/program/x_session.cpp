@@ -21,7 +21,21 @@ Atom atom(Display* display, const char* name) { return XInternAtom(display, name
 
 }  // namespace
 
-XSession::XSession() { display_ = XOpenDisplay(nullptr); }
+// Windows come and go while the tree is walked (the engine's own helper
+// windows, the window manager's frames); a request about a window that has
+// just gone is not an error for these tests. Xlib's default handler would end
+// the process instead.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+XSession::XSession() {
+  XSetErrorHandler(ignore_x_errors);
+  // An X server without -noreset resets when its last client leaves and
+  // refuses connections for a moment meanwhile.
+  for (int attempt = 0; attempt < 100 && !display_; ++attempt) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) std::this_thread::sleep_for(50ms);
+  }
+}
 
 XSession::~XSession() {
   if (window_manager_ > 0) {
@@ -110,6 +124,23 @@ std::optional<::Window> XSession::find_window(const std::string& title,
     pause();
   } while (std::chrono::steady_clock::now() < end);
   return std::nullopt;
+}
+
+bool XSession::wait_until_managed(::Window window, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  Atom wm_state = atom(display_, "WM_STATE");
+  do {
+    Atom type = None;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, window, wm_state, 0, 2, False, wm_state, &type, &format, &items,
+                       &after, &data);
+    if (data) XFree(data);
+    if (type == wm_state) return true;
+    pause();
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 ClientSize XSession::client_size(::Window window) {

@@ -32,6 +32,8 @@ class XSession {
 
   std::optional<::Window> find_window(const std::string& title, std::chrono::milliseconds timeout);
   ClientSize client_size(::Window window);
+  // True once the window manager has taken the window (it set WM_STATE).
+  bool wait_until_managed(::Window window, std::chrono::milliseconds timeout);
   void request_size(::Window window, int width, int height);
   // What the close box does: WM_DELETE_WINDOW to the client.
   void close(::Window window);
