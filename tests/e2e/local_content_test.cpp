@@ -97,7 +97,15 @@ TEST_F(LocalContentTest, BothFormsOfTheLocalOriginShowThePlaceholder) {
       auto taken = Screenshot::of_window(GTK_WIDGET(web_view));
       if (!taken) return false;
       shot = *taken;
-      return shot->pixel(5, 5) == Rgb{0, 0, 0};
+      if (shot->pixel(5, 5) != Rgb{0, 0, 0}) return false;
+      // The background may be painted a frame before the text is.
+      for (int y = 0; y < shot->height(); ++y) {
+        for (int x = 0; x < shot->width(); ++x) {
+          Rgb p = shot->pixel(x, y);
+          if (p.r >= 200 && p.g >= 200 && p.b >= 200) return true;
+        }
+      }
+      return false;
     })) << "the page never showed";
     const int w = shot->width();
     const int h = shot->height();
