@@ -20,6 +20,7 @@
 #include "access/access_control.h"
 #include "access/capability.h"
 #include "access/facility_manifests.h"
+#include "click.h"
 #include "config/asset_table.h"
 #include "config/serve_local_request.h"
 #include "config/window_origin.h"
@@ -281,31 +282,6 @@ TEST_F(BridgeTest, TheFlagAndTheBridgeHoldAgainstThePage) {
   EXPECT_TRUE(diagnostics_.empty());
 }
 
-// Clicks stand for the user's: real button events through the toolkit, with
-// the given modifier keys held.
-void click(WebKitWebView* view, const std::string& id, GdkModifierType modifiers) {
-  auto rect = evaluate(view, "(() => { const r = document.getElementById(" + js(id) +
-                                 ").getBoundingClientRect();"
-                                 " return [r.left + r.width / 2, r.top + r.height / 2]; })()");
-  ASSERT_TRUE(rect) << rect.error();
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-  ASSERT_NE(window, nullptr);
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = (*rect)[0].get<double>();
-    event->button.y = (*rect)[1].get<double>();
-    event->button.button = 1;
-    event->button.state = modifiers;
-    gdk_event_set_device(
-        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 // Runs the loop until the page's `expression` is true.
 bool wait_in_page(WebKitWebView* view, const std::string& expression) {
   const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
@@ -368,7 +344,8 @@ TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {
       ASSERT_EQ(based, json(true));
       const int clicks = evaluate(view, "seen.clicks.length")->get<int>();
 
-      click(view, c.link, c.modifiers);
+      auto clicked = click_element(view, c.link, c.modifiers);
+      ASSERT_TRUE(clicked) << clicked.error();
       ASSERT_TRUE(wait_in_page(view, "seen.clicks.length > " + std::to_string(clicks)));
       EXPECT_EQ(evaluate(view, "seen.clicks.at(-1)"), json(c.taken)) << "default prevented";
       if (c.taken) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "click.h"
 #include "engine_test.h"
 #include "load_watcher.h"
 #include "main_loop.h"
@@ -51,26 +52,8 @@ class NavigationTest : public EngineTest {
     const std::string element = std::string("document.getElementById('") + id + "')";
     ASSERT_TRUE(evaluate(
         view, element + ".addEventListener('click', e => window.clickTrusted = e.isTrusted); 0"));
-    auto rect = evaluate(view, std::string("(() => { const r = document.getElementById('") + id +
-                                   "').getBoundingClientRect();"
-                                   " return [r.left + r.width / 2, r.top + r.height / 2]; })()");
-    ASSERT_TRUE(rect) << rect.error();
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-    ASSERT_NE(window, nullptr);
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->button.window = GDK_WINDOW(g_object_ref(window));
-      event->button.send_event = TRUE;
-      event->button.time = GDK_CURRENT_TIME;
-      event->button.x = (*rect)[0].get<double>();
-      event->button.y = (*rect)[1].get<double>();
-      event->button.button = 1;
-      gdk_event_set_device(
-          event,
-          gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    }
+    auto clicked = click_element(view, id);
+    ASSERT_TRUE(clicked) << clicked.error();
     ASSERT_TRUE(run_until([&] {
       auto trusted = evaluate(view, "window.clickTrusted === true");
       return !trusted || *trusted == true;  // a page already gone took the click
