@@ -39,7 +39,7 @@ TEST_P(ProgramWindow, OpensAtItsSizeKeepsItsMinimumAndExitsWithZeroWhenClosed) {
     }
   } reaper{program};
 
-  auto window = session_.find_window("Vibrel", 30s);
+  auto window = session_.find_window("Vibrel", program, 30s);
   ASSERT_TRUE(window.has_value()) << "no window titled Vibrel";
   ASSERT_TRUE(session_.wait_until_managed(*window, 10s))
       << "the window manager never took the window";

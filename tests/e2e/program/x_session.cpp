@@ -59,7 +59,13 @@ bool XSession::ensure_window_manager() {
     bool found = XGetWindowProperty(display_, DefaultRootWindow(display_),
                                     atom(display_, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
                                     XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-                 items == 1;
+                 data && items == 1;
+    // A window manager that has gone may leave the property behind; its check
+    // window goes with it.
+    XWindowAttributes attributes;
+    if (found) {
+      found = XGetWindowAttributes(display_, *reinterpret_cast<::Window*>(data), &attributes) != 0;
+    }
     if (data) XFree(data);
     return found;
   };
@@ -110,13 +116,29 @@ std::string XSession::title_of(::Window window) {
   return title;
 }
 
-std::optional<::Window> XSession::find_window(const std::string& title,
+std::optional<pid_t> XSession::pid_of(::Window window) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::optional<pid_t> pid;
+  if (XGetWindowProperty(display_, window, atom(display_, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && items == 1 && format == 32) {
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+std::optional<::Window> XSession::find_window(const std::string& title, pid_t pid,
                                               std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
   do {
     for (::Window window : top_levels()) {
       XWindowAttributes attributes;
-      if (title_of(window) == title && XGetWindowAttributes(display_, window, &attributes) &&
+      if (title_of(window) == title && pid_of(window) == pid &&
+          XGetWindowAttributes(display_, window, &attributes) &&
           attributes.map_state == IsViewable) {
         return window;
       }

@@ -30,7 +30,10 @@ class XSession {
   // as a minimum size) are the window manager's to enforce.
   bool ensure_window_manager();
 
-  std::optional<::Window> find_window(const std::string& title, std::chrono::milliseconds timeout);
+  // A viewable top-level window of process `pid` with this title (other
+  // programs on the same display may show windows of the same title).
+  std::optional<::Window> find_window(const std::string& title, pid_t pid,
+                                      std::chrono::milliseconds timeout);
   ClientSize client_size(::Window window);
   // True once the window manager has taken the window (it set WM_STATE).
   bool wait_until_managed(::Window window, std::chrono::milliseconds timeout);
@@ -53,6 +56,7 @@ class XSession {
   void pause();
   std::vector<::Window> top_levels();
   std::string title_of(::Window window);
+  std::optional<pid_t> pid_of(::Window window);
 
   Display* display_ = nullptr;
   pid_t window_manager_ = -1;
