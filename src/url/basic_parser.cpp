@@ -6,7 +6,7 @@
 #include "url/code_points.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
-#include "url/special_scheme.h"
+#include "url/scheme_defaults.h"
 #include "url/url_access.h"
 #include "url/url_path.h"
 #include "url/utf8.h"
