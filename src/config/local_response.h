@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/web_view.h"
+
 namespace vibrel {
 
 struct ResponseHeader {
@@ -19,5 +21,14 @@ struct LocalResponse {
   std::vector<ResponseHeader> headers;  // sent in this order, nothing added
   std::string body;                     // bytes
 };
+
+// The same answer in the form the engine takes it.
+inline platform::SchemeResponse to_scheme_response(const LocalResponse& response) {
+  platform::SchemeResponse out;
+  out.status = response.status;
+  for (const auto& header : response.headers) out.headers.emplace_back(header.name, header.value);
+  out.body.assign(response.body.begin(), response.body.end());
+  return out;
+}
 
 }  // namespace vibrel

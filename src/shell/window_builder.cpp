@@ -5,17 +5,6 @@
 #include "engine/create_web_view.h"
 
 namespace vibrel {
-namespace {
-
-platform::SchemeResponse to_scheme_response(LocalResponse response) {
-  platform::SchemeResponse out;
-  out.status = response.status;
-  for (auto& header : response.headers) out.headers.emplace_back(header.name, header.value);
-  out.body.assign(response.body.begin(), response.body.end());
-  return out;
-}
-
-}  // namespace
 
 WindowBuilder::WindowBuilder(Application& app, std::string label, url::Url start_url)
     : app_(app), label_(std::move(label)), start_url_(std::move(start_url)) {}

@@ -59,14 +59,6 @@ json refused(std::string_view text) {
 }
 json resolved(json value) { return {{"how", "resolved"}, {"value", std::move(value)}}; }
 
-platform::SchemeResponse to_scheme_response(const LocalResponse& response) {
-  platform::SchemeResponse out;
-  out.status = response.status;
-  for (const auto& header : response.headers) out.headers.emplace_back(header.name, header.value);
-  out.body.assign(response.body.begin(), response.body.end());
-  return out;
-}
-
 std::shared_ptr<const AccessControl> empty_grants() {
   auto tables = resolve_capabilities({}, facility_manifests());
   if (!tables) throw std::runtime_error(tables.error().description);

@@ -25,14 +25,6 @@ constexpr char kPlaceholderTitle[] = "Vibrel";
 constexpr char kPlaceholderText[] = "A abrir a Vibrel…";
 constexpr std::size_t kPlaceholderSize = 274;
 
-platform::SchemeResponse to_scheme_response(const LocalResponse& response) {
-  platform::SchemeResponse out;
-  out.status = response.status;
-  for (const auto& header : response.headers) out.headers.emplace_back(header.name, header.value);
-  out.body.assign(response.body.begin(), response.body.end());
-  return out;
-}
-
 class LocalContentTest : public EngineTest {
  protected:
   // Local requests answered as the program answers them: from the embedded
