@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/gtk/gtk_platform.h"
+#include "platform/path_probe.h"
 
 namespace vibrel::platform {
 namespace {
@@ -40,16 +41,10 @@ std::expected<void, ShellError> launch_default(const std::string& uri) {
 
 }  // namespace
 
-PathKind GtkPlatform::probe_path(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error) ? PathKind::Folder : PathKind::NotFolder;
-}
+PathKind GtkPlatform::probe_path(const std::string& path) { return probe_local_path(path); }
 
 std::expected<std::string, ShellError> GtkPlatform::full_path(const std::string& path) {
-  std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
-  if (error) return std::unexpected(ShellError{error.value(), error.message()});
-  return absolute.lexically_normal().string();
+  return full_local_path(path);
 }
 
 std::expected<void, ShellError> GtkPlatform::open_folder_and_select_items(
