@@ -5,14 +5,19 @@
 
 namespace vibrel {
 
-bool judge_navigation(platform::Platform& platform, std::string_view uri) {
+bool judge_navigation(std::string_view uri, const std::function<bool(const url::Url&)>& handler) {
   try {
     auto url = url::parse(uri);
     if (!url) return false;
-    return navigation_policy(platform, *url);
+    return handler(*url);
   } catch (...) {
     return false;
   }
+}
+
+bool judge_navigation(platform::Platform& platform, std::string_view uri) {
+  return judge_navigation(
+      uri, [&platform](const url::Url& url) { return navigation_policy(platform, url); });
 }
 
 }  // namespace vibrel

@@ -2,17 +2,23 @@
 // The entry point for the engine's "a top-level navigation is about to start"
 // event: the engine's raw URI text in, proceed (true) or cancel (false) out.
 
+#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "url/url.h"
 
 namespace vibrel {
 
-// Parses `uri` and asks navigation_policy.
+// Parses `uri` and asks `handler` about the parsed address. Never throws: a
+// handler that fails cancels.
 //
 // NOTE: a URI that does not parse is cancelled rather than let through. The
 // engine and our parser could disagree about some text, and a check that fails
 // open would let exactly that text past it.
+bool judge_navigation(std::string_view uri, const std::function<bool(const url::Url&)>& handler);
+
+// The same, asking navigation_policy.
 bool judge_navigation(platform::Platform& platform, std::string_view uri);
 
 }  // namespace vibrel

@@ -3,6 +3,7 @@
 #include "config/serve_local_request.h"
 #include "config/window_origin.h"
 #include "engine/create_web_view.h"
+#include "navigation/judge_navigation.h"
 
 namespace vibrel {
 
@@ -54,12 +55,7 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
   request.navigation_policy = [handler =
                                    navigation_](const platform::NavigationRequest& navigation) {
     if (!handler) return true;
-    auto parsed = url::parse(navigation.uri);
-    // NOTE: an address our parser rejects is cancelled rather than let
-    // through; a check that fails open can be bypassed by any difference
-    // between the engine's parser and ours.
-    if (!parsed) return false;
-    return handler(*parsed);
+    return judge_navigation(navigation.uri, handler);
   };
   request.script_message = [&app, label](platform::ScriptMessage message) {
     app.dispatch(std::move(message), label);
