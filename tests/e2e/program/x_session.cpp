@@ -188,8 +188,7 @@ void XSession::close(::Window window) {
   XFlush(display_);
 }
 
-pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& home) {
+std::vector<std::string> program_environment(const std::string& home) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -200,6 +199,12 @@ pid_t spawn_program(const std::string& program, const std::vector<std::string>& 
   env_text.push_back("XDG_DATA_HOME=" + home + "/data");
   env_text.push_back("XDG_CACHE_HOME=" + home + "/cache");
   env_text.push_back("XDG_CONFIG_HOME=" + home + "/config");
+  return env_text;
+}
+
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& home) {
+  std::vector<std::string> env_text = program_environment(home);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);

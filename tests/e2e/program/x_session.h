@@ -62,6 +62,9 @@ class XSession {
   pid_t window_manager_ = -1;
 };
 
+// The test's environment with HOME at `home` and the XDG data, cache and
+// config folders below it (the rest of the XDG variables left out).
+std::vector<std::string> program_environment(const std::string& home);
 // Starts `program` with `arguments`, its own HOME and XDG folders below
 // `home`; returns the child's pid.
 pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
