@@ -1,9 +1,12 @@
 #include "platform/gtk/gtk_downloads.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -14,22 +17,42 @@ namespace {
 
 constexpr char kDeciderKey[] = "vibrel-download-decider";
 constexpr char kDownloadsFolderName[] = "Downloads";
-// The name used when the server suggests nothing usable.
-constexpr char kFallbackName[] = "download";
+// WebKitGTK writes a download to "<destination>.wkdownload" and renames it when
+// done; a destination whose partial name is too long fails, and the engine then
+// deletes the file reserved at the destination.
+constexpr std::string_view kPartialSuffix = ".wkdownload";
+// Tries at taking a free name that another program keeps taking first.
+constexpr int kMaxReserveTries = 8;
 
 // Only the last component of what the server suggests: a name can never move
 // the file out of the download folder.
 std::string safe_file_name(const char* suggested) {
   std::string name = suggested ? suggested : "";
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  if (name.empty() || name == "." || name == "..") return kFallbackName;
+  if (name.empty() || name == "." || name == "..") return std::string(kFallbackDownloadName);
   return name;
 }
 
-bool path_exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found;
+// Only "no such file" makes a name free: a name the file system refuses (too
+// long, in a folder that cannot be read) is not taken, but no use either.
+NameState probe_name(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) == 0) return NameState::Taken;
+  return errno == ENOENT ? NameState::Free : NameState::Unusable;
+}
+
+// The longest name a download can have in `folder`: what its file system
+// takes, less the suffix of the engine's file in progress.
+std::size_t max_name_bytes(const std::filesystem::path& folder) {
+  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  std::size_t name_max =
+      limit > 0 ? std::min(static_cast<std::size_t>(limit), kMaxNameBytes) : kMaxNameBytes;
+  return name_max > kPartialSuffix.size() ? name_max - kPartialSuffix.size() : 1;
+}
+
+std::expected<std::string, Error> free_path(const std::string& wanted) {
+  return free_download_path(wanted, probe_name,
+                            max_name_bytes(std::filesystem::path(wanted).parent_path()));
 }
 
 struct Reserved {
@@ -38,19 +61,22 @@ struct Reserved {
 };
 
 // Creates an empty file under the first free name, so that nothing else can
-// take the name before the engine writes to it.
-Reserved reserve_free_path(const std::string& wanted) {
-  for (;;) {
-    std::string path = free_download_path(wanted, path_exists);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// take the name before the engine writes to it. No name at all when none is
+// free.
+std::optional<Reserved> reserve_free_path(const std::string& wanted) {
+  for (int attempt = 0; attempt < kMaxReserveTries; ++attempt) {
+    auto path = free_path(wanted);
+    if (!path) return std::nullopt;
+    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
-      return {path, true};
+      return Reserved{*path, true};
     }
     // Taken in the meantime: look again. Any other failure is the engine's to
     // report when it tries to write there.
-    if (errno != EEXIST) return {path, false};
+    if (errno != EEXIST) return Reserved{*path, false};
   }
+  return std::nullopt;
 }
 
 DownloadDecision decide(WebKitDownload* download, const DownloadRequest& request) {
@@ -75,18 +101,26 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filena
   if (WebKitURIRequest* source = webkit_download_get_request(download)) {
     if (const gchar* uri = webkit_uri_request_get_uri(source)) request.source_uri = uri;
   }
-  request.proposed_path =
-      free_download_path((folder / safe_file_name(suggested_filename)).string(), path_exists);
+  auto proposed = free_path((folder / safe_file_name(suggested_filename)).string());
+  if (!proposed) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  request.proposed_path = std::move(*proposed);
 
   DownloadDecision decision = decide(download, request);
   if (!decision.allow) {
     webkit_download_cancel(download);
     return TRUE;
   }
-  Reserved destination = reserve_free_path(decision.path);
+  auto destination = reserve_free_path(decision.path);
+  if (!destination) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
   // Overwriting is allowed only over the empty file reserved just now.
-  webkit_download_set_allow_overwrite(download, destination.created);
-  g_autofree gchar* uri = g_filename_to_uri(destination.path.c_str(), nullptr, nullptr);
+  webkit_download_set_allow_overwrite(download, destination->created);
+  g_autofree gchar* uri = g_filename_to_uri(destination->path.c_str(), nullptr, nullptr);
   if (!uri) {
     webkit_download_cancel(download);
     return TRUE;

@@ -2,7 +2,8 @@
 // Downloads of the gtk backend. Every download of a context is saved without a
 // dialog into the user's download folder, under a name no existing file has:
 // WebKitGTK deletes the file already at a destination it is given, so the name
-// is reserved on disk before the engine is told about it.
+// is reserved on disk before the engine is told about it. A download that no
+// free name can be found for is cancelled.
 
 #include <webkit2/webkit2.h>
 

@@ -36,6 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr char kIdentifier[] = "com.myvibrel.app";
 constexpr char kDownloadFolderName[] = "Transferências";
+// Set by the parent for its child runs (run_child_test).
+constexpr char kChildVariable[] = "VIBREL_E2E_CHILD";
 // Set by the parent for the child runs of the profile test.
 constexpr char kPhaseVariable[] = "VIBREL_E2E_PROFILE_PHASE";
 constexpr char kOriginVariable[] = "VIBREL_E2E_ORIGIN";
@@ -51,7 +53,7 @@ std::string read_file(const fs::path& path) {
 class UserEnvironment {
  public:
   UserEnvironment() {
-    if (std::getenv(kPhaseVariable)) return;  // a child run: the parent set it all
+    if (std::getenv(kChildVariable)) return;  // a child run: the parent set it all
     char pattern[] = "/tmp/vibrel-e2e-engine-XXXXXX";
     root_ = ::mkdtemp(pattern);
     fs::create_directories(root_ / "home");
@@ -268,17 +270,21 @@ struct ChildRun {
   int status = 0;
 };
 
-// Runs ProfileRun in a new process with `phase`, serving it meanwhile.
-bool run_profile_phase(const std::string& phase, const fs::path& data_home,
-                       const std::string& origin, const fs::path& certificate, std::string& log) {
+// Runs the test `name` of this executable in a new process with `variables`
+// set, keeping the loop (and so the parent's server) running meanwhile. A
+// child that has not finished by `deadline` is killed: a test that freezes the
+// program fails instead of hanging the run. True when the test passed.
+bool run_child_test(std::string_view name,
+                    const std::vector<std::pair<std::string, std::string>>& variables,
+                    std::chrono::seconds deadline, std::string& log) {
   gchar** environment = g_get_environ();
-  environment = g_environ_setenv(environment, kPhaseVariable, phase.c_str(), TRUE);
-  environment = g_environ_setenv(environment, kOriginVariable, origin.c_str(), TRUE);
-  environment = g_environ_setenv(environment, kCertificateVariable, certificate.c_str(), TRUE);
-  environment = g_environ_setenv(environment, "XDG_DATA_HOME", data_home.c_str(), TRUE);
+  environment = g_environ_setenv(environment, kChildVariable, "1", TRUE);
+  for (const auto& [variable, value] : variables) {
+    environment = g_environ_setenv(environment, variable.c_str(), value.c_str(), TRUE);
+  }
   std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string log_path = (data_home.parent_path() / (phase + ".log")).string();
-  const gchar* argv[] = {self.c_str(), "--gtest_filter=*ProfileRun", nullptr};
+  std::string filter = "--gtest_filter=*." + std::string(name);
+  const gchar* argv[] = {self.c_str(), filter.c_str(), nullptr};
   GPid pid = 0;
   gint out = -1;
   g_autoptr(GError) error = nullptr;
@@ -317,17 +323,28 @@ bool run_profile_phase(const std::string& phase, const fs::path& data_home,
         drain();
         return run.exited;
       },
-      std::chrono::seconds(60));
+      deadline);
+  if (!finished) {
+    ::kill(pid, SIGKILL);
+    run_until([&] { return run.exited; }, std::chrono::seconds(10));
+    log += "\n(killed after " + std::to_string(deadline.count()) + " s)";
+  }
   drain();
   g_io_channel_shutdown(channel, FALSE, nullptr);
   g_io_channel_unref(channel);
-  if (!finished) {
-    ::kill(pid, SIGKILL);
-    log += "\n(timed out)";
-    return false;
-  }
-  return g_spawn_check_wait_status(run.status, nullptr) &&
+  return finished && g_spawn_check_wait_status(run.status, nullptr) &&
          log.find("[  PASSED  ] 1 test") != std::string::npos;
+}
+
+// Runs ProfileRun in a new process with `phase`, serving it meanwhile.
+bool run_profile_phase(const std::string& phase, const fs::path& data_home,
+                       const std::string& origin, const fs::path& certificate, std::string& log) {
+  return run_child_test("ProfileRun",
+                        {{kPhaseVariable, phase},
+                         {kOriginVariable, origin},
+                         {kCertificateVariable, certificate.string()},
+                         {"XDG_DATA_HOME", data_home.string()}},
+                        std::chrono::seconds(60), log);
 }
 
 TEST_F(EngineEnvironmentTest, ProfileSurvivesARestart) {
@@ -356,12 +373,22 @@ TEST_F(EngineEnvironmentTest, ProfileSurvivesARestart) {
 
 // --- downloads ---------------------------------------------------------------------
 
-TestResponse attachment(std::string body) {
+TestResponse attachment(std::string body, const std::string& name = "report.txt") {
   TestResponse response;
   response.content_type = "text/plain";
-  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"report.txt\"");
+  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
   response.body = std::move(body);
   return response;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST_F(EngineEnvironmentTest, DownloadsLandInTheDownloadFolderWithoutReplacingAnything) {
@@ -380,13 +407,40 @@ TEST_F(EngineEnvironmentTest, DownloadsLandInTheDownloadFolderWithoutReplacingAn
 
   run_for(std::chrono::milliseconds(300));
   EXPECT_EQ(read_file(folder / "report.txt"), "first");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"report (1).txt", "report.txt"}));
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"report (1).txt", "report.txt"}));
   EXPECT_EQ(show(evaluate(wk(), "document.body.textContent")), "\"downloads\"");
+}
+
+// A service page holds a hidden frame from another site whose answer is an
+// attachment named with 300 characters, more than the file system takes.
+TEST_F(EngineEnvironmentTest, LongNamedDownloadRun) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by ALongNamedDownloadIsSavedUnderACutName";
+  prepare_context();
+  server().serve("/file", attachment("from the frame", std::string(300, 'a') + ".txt"));
+  server().serve_html("/page", "<p id=text>still here</p><iframe hidden src=\"" +
+                                   server().url(kOtherHost, "/file") + "\"></iframe>");
+  open(service_url("/page"));
+
+  fs::path folder = home() / kDownloadFolderName;
+  // The engine's partial file "<name>.wkdownload" must fit in 255 bytes too.
+  std::string saved = std::string(240, 'a') + ".txt";
+  ASSERT_TRUE(run_until([&] { return read_file(folder / saved) == "from the frame"; }, 60s))
+      << ::testing::PrintToString(names_in(folder));
+  EXPECT_TRUE(wait_for_script("text.textContent", "still here"));
+  run_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{saved});
+}
+
+// The download once froze the program for good (every shorter "name (n).txt"
+// was still too long, and a name the file system refused counted as taken), so
+// it runs in a child process that is killed when it does not finish.
+TEST_F(EngineEnvironmentTest, ALongNamedDownloadIsSavedUnderACutName) {
+  fs::path run = kUserEnvironment.root() / "long-name-run";
+  std::string log;
+  EXPECT_TRUE(run_child_test(
+      "LongNamedDownloadRun",
+      {{"HOME", (run / "home").string()}, {"XDG_DATA_HOME", (run / "data").string()}}, 90s, log))
+      << log;
 }
 
 // --- full screen and close ---------------------------------------------------------------
