@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vibrel::platform {
@@ -24,6 +25,9 @@ std::string repeat(std::string_view piece, std::size_t times) {
 // names in `unusable` fail with some error other than "no such file", and so
 // does every name longer than the file system takes.
 struct Disk {
+  explicit Disk(std::set<std::string> taken_names = {}, std::set<std::string> unusable_names = {})
+      : taken(std::move(taken_names)), unusable(std::move(unusable_names)) {}
+
   std::set<std::string> taken;
   std::set<std::string> unusable;
   std::vector<std::string> probed;
@@ -66,7 +70,7 @@ TEST(FreeDownloadPath, NeverPicksAnExistingFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.proposed << " with " << c.taken.size() << " taken");
-    Disk disk{.taken = c.taken};
+    Disk disk(c.taken);
     auto path = free_download_path(c.proposed, [&](const std::string& p) { return disk.probe(p); });
     EXPECT_EQ(show(path), c.expected);
   }
@@ -113,7 +117,7 @@ TEST(FreeDownloadPath, LongNamesAreCutToWhatTheFileSystemTakes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.proposed.size() << "-byte " << c.proposed << " with "
                                       << c.taken.size() << " taken");
-    Disk disk{.taken = c.taken};
+    Disk disk(c.taken);
     auto path = free_download_path(c.proposed, [&](const std::string& p) { return disk.probe(p); });
     EXPECT_EQ(show(path), c.expected);
     EXPECT_LE(show(path).size() - 3, kMaxNameBytes);
@@ -155,7 +159,7 @@ TEST(FreeDownloadPath, AnUnusableNameGivesWayToTheFallback) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.proposed << " with " << c.taken.size() << " taken, "
                                       << c.unusable.size() << " unusable");
-    Disk disk{.taken = c.taken, .unusable = c.unusable};
+    Disk disk(c.taken, c.unusable);
     auto path = free_download_path(c.proposed, [&](const std::string& p) { return disk.probe(p); });
     EXPECT_EQ(show(path), c.expected);
     EXPECT_EQ(disk.probed.size(), c.probes);
