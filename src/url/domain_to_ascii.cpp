@@ -1,12 +1,16 @@
 #include "url/domain_to_ascii.h"
 
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "url/bidi_rule.h"
 #include "url/code_points.h"
+#include "url/punycode.h"
 
 namespace vibrel::url {
 namespace {
@@ -106,21 +110,74 @@ bool has_ace_label(std::string_view domain) {
   return domain.starts_with("xn--") || domain.find(".xn--") != std::string_view::npos;
 }
 
+// The ASCII form of a processed domain: each label with non-ASCII code points
+// becomes "xn--" and its Punycode. Fails when a label's Punycode overflows.
+std::expected<std::string, ParseError> encode_labels(std::string_view unicode) {
+  std::string ascii;
+  ascii.reserve(unicode.size());
+  std::vector<char32_t> label;
+  std::size_t start = 0;
+  while (start <= unicode.size()) {
+    std::size_t end = unicode.find('.', start);
+    if (end == std::string_view::npos) end = unicode.size();
+    const std::string_view text = unicode.substr(start, end - start);
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      ascii.append(text);
+    } else {
+      label.clear();
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      const auto length = static_cast<std::int32_t>(text.size());
+      for (std::int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) return std::unexpected(ParseError{std::string(kInvalidDomain)});
+        label.push_back(static_cast<char32_t>(c));
+      }
+      auto punycode = punycode_encode(label);
+      if (!punycode) return std::unexpected(ParseError{std::string(kInvalidDomain)});
+      ascii.append("xn--").append(*punycode);
+    }
+    if (end < unicode.size()) ascii.push_back('.');
+    start = end + 1;
+  }
+  return ascii;
+}
+
+// Strict: ICU's ToASCII, with its DNS length checks. Lenient: the URL
+// Standard sets no length limit, but ICU's ToASCII refuses a label of more than
+// 1,000 code points with non-ASCII in it (its Punycode encoder's limit). So the
+// lenient form runs ICU's ToUnicode, which is UTS #46 Processing alone (map,
+// normalise, break into labels, decode and validate A-labels), and then does
+// ToASCII's remaining step itself: "convert each label with non-ASCII
+// characters to Punycode". The DNS length check that follows it is off.
 std::expected<std::string, ParseError> run_uts46(std::string_view domain, bool be_strict) {
   const UIDNA* idna = uts46(be_strict);
   if (idna == nullptr) return std::unexpected(ParseError{std::string(kIdnaUnavailable)});
   std::uint32_t errors = 0;
-  auto ascii = convert(uidna_nameToASCII_UTF8, idna, domain, errors);
-  if (!ascii) return ascii;
-  errors &= ~kHyphenErrors;
-  if (!be_strict) errors &= ~kLengthErrors;
-  if (errors != 0) return std::unexpected(ParseError{std::string(kInvalidDomain)});
-  // Right-to-left text can only be inside A-labels of the ASCII form.
-  if (has_ace_label(*ascii)) {
-    auto unicode = convert(uidna_nameToUnicodeUTF8, idna, *ascii, errors);
-    if (!unicode || !passes_bidi_check(*unicode)) {
+  if (be_strict) {
+    auto ascii = convert(uidna_nameToASCII_UTF8, idna, domain, errors);
+    if (!ascii) return ascii;
+    if ((errors & ~kHyphenErrors) != 0) {
       return std::unexpected(ParseError{std::string(kInvalidDomain)});
     }
+    if (has_ace_label(*ascii)) {
+      auto unicode = convert(uidna_nameToUnicodeUTF8, idna, *ascii, errors);
+      if (!unicode || !passes_bidi_check(*unicode)) {
+        return std::unexpected(ParseError{std::string(kInvalidDomain)});
+      }
+    }
+    return ascii;
+  }
+  auto unicode = convert(uidna_nameToUnicodeUTF8, idna, domain, errors);
+  if (!unicode) return unicode;
+  if ((errors & ~(kHyphenErrors | kLengthErrors)) != 0) {
+    return std::unexpected(ParseError{std::string(kInvalidDomain)});
+  }
+  auto ascii = encode_labels(*unicode);
+  if (!ascii) return ascii;
+  // Right-to-left text can only be inside A-labels of the ASCII form.
+  if (has_ace_label(*ascii) && !passes_bidi_check(*unicode)) {
+    return std::unexpected(ParseError{std::string(kInvalidDomain)});
   }
   return ascii;
 }

@@ -38,9 +38,17 @@ TEST(UrlComponents, DistinguishAbsentFromEmpty) {
       {"sc:/path", "sc", std::nullopt, std::nullopt, false, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(::testing::Message()
+                 << "input " << c.input << ", want scheme " << c.scheme << ", host "
+                 << c.host.value_or("(none)") << ", port "
+                 << (c.port ? std::to_string(*c.port) : "(none)") << ", opaque path "
+                 << c.opaque_path << ", query " << c.query.value_or("(none)") << ", fragment "
+                 << c.fragment.value_or("(none)"));
     const auto url = parse(c.input);
-    ASSERT_TRUE(url.has_value()) << url.error().description;
+    if (!url) {
+      ADD_FAILURE() << "failed: " << url.error().description;
+      continue;
+    }
     EXPECT_EQ(url->scheme(), c.scheme);
     EXPECT_EQ(url->host(), c.host);
     EXPECT_EQ(url->port(), c.port);
@@ -67,9 +75,13 @@ TEST(UrlParse, FailuresCarryAReadableReason) {
       {"https://xn--a/", "invalid domain"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << c.input << ", want " << c.description);
     const auto url = parse(c.input);
-    ASSERT_FALSE(url.has_value()) << c.input << " parsed to " << url->href();
-    EXPECT_EQ(url.error().description, c.description) << c.input;
+    if (url) {
+      ADD_FAILURE() << "parsed to " << url->href();
+      continue;
+    }
+    EXPECT_EQ(url.error().description, c.description);
   }
 }
 
@@ -89,14 +101,17 @@ TEST(UrlParse, ResolvesAgainstABase) {
       {"mailto:a@b", "mailto:a@b"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << c.input << ", want " << c.href);
     const auto url = parse(c.input, *base);
-    ASSERT_TRUE(url.has_value()) << c.input;
-    EXPECT_EQ(url->href(), c.href) << c.input;
+    EXPECT_EQ(url ? url->href() : "failed: " + url.error().description, c.href);
   }
 }
 
 TEST(DomainToAscii, StrictAddsStd3RulesAndDnsLengths) {
   const std::string long_label(64, 'a');
+  // More code points than ICU's own Punycode encoder takes.
+  const std::string long_idn_label = std::string(1000, 'x') + "\xC3\xB1";  // "ñ"
+  const std::string long_idn_ascii = "xn--" + std::string(1000, 'x') + "-nf7g";
   const struct {
     std::string domain;
     std::optional<std::string> lenient;
@@ -112,9 +127,15 @@ TEST(DomainToAscii, StrictAddsStd3RulesAndDnsLengths) {
       {"a%b", std::nullopt, std::nullopt},
       {"xn--zca", "xn--zca", "xn--zca"},
       {"\xFF.example", std::nullopt, std::nullopt},  // ill-formed UTF-8
+      {long_idn_label, long_idn_ascii, std::nullopt},
+      {"a." + long_idn_label + ".example", "a." + long_idn_ascii + ".example", std::nullopt},
+      // ICU decodes an A-label of any length: what it reads back is what was written.
+      {long_idn_ascii, long_idn_ascii, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.domain);
+    SCOPED_TRACE(::testing::Message() << "domain " << c.domain.substr(0, 80) << ", lenient "
+                                      << c.lenient.value_or("failure").substr(0, 80) << ", strict "
+                                      << c.strict.value_or("failure"));
     const auto lenient = domain_to_ascii(c.domain);
     const auto strict = domain_to_ascii(c.domain, true);
     EXPECT_EQ(lenient ? std::optional(*lenient) : std::nullopt, c.lenient);
