@@ -47,9 +47,15 @@ std::unexpected<ParseError> fail(std::string_view description) {
   return std::unexpected(ParseError{std::string(description)});
 }
 
-// Drops leading and trailing C0 controls and spaces, every tab and newline,
-// and replaces ill-formed UTF-8 by U+FFFD.
-std::string preprocess(std::string_view input) {
+// The input as the URL Standard sees it: a string, so ill-formed UTF-8 is
+// first decoded to U+FFFD; then, from
+// https://url.spec.whatwg.org/#concept-basic-url-parser:
+// "Remove any leading and trailing C0 control or space from input." and
+// "Remove all ASCII tab or newline from input." Decoding first matters: a tab
+// between two halves of a broken sequence must not join them into a character.
+std::string preprocess(std::string_view bytes) {
+  const std::string decoded = is_valid_utf8(bytes) ? std::string(bytes) : to_valid_utf8(bytes);
+  std::string_view input = decoded;
   while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
   std::string out;
@@ -57,10 +63,15 @@ std::string preprocess(std::string_view input) {
   for (char c : input) {
     if (!is_ascii_tab_or_newline(c)) out.push_back(c);
   }
-  if (!is_valid_utf8(out)) out = to_valid_utf8(out);
   return out;
 }
 
+// The basic URL parser, https://url.spec.whatwg.org/#concept-basic-url-parser,
+// without state override (the setters of the URL class are not needed here).
+// It reads the UTF-8 bytes of the input where the standard reads code points:
+// every branch of the state machine turns on an ASCII code point, and
+// percent-encoding a code point's bytes one by one is exactly what the
+// standard's "UTF-8 percent-encode c" does.
 class Parser {
  public:
   Parser(std::string input, const UrlRecord* base) : input_(std::move(input)), base_(base) {}
@@ -130,7 +141,7 @@ class Parser {
 
 std::expected<void, ParseError> Parser::step(int c) {
   switch (state_) {
-    case State::SchemeStart:
+    case State::SchemeStart:  // https://url.spec.whatwg.org/#scheme-start-state
       if (c != kEof && is_ascii_alpha(static_cast<char>(c))) {
         buffer_.push_back(to_ascii_lower(static_cast<char>(c)));
         state_ = State::Scheme;
@@ -143,7 +154,8 @@ std::expected<void, ParseError> Parser::step(int c) {
       return scheme(c);
     case State::NoScheme:
       return no_scheme(c);
-    case State::SpecialRelativeOrAuthority:
+    case State::
+        SpecialRelativeOrAuthority:  // https://url.spec.whatwg.org/#special-relative-or-authority-state
       if (c == '/' && remaining().starts_with('/')) {
         state_ = State::SpecialAuthorityIgnoreSlashes;
         ++pointer_;
@@ -152,7 +164,7 @@ std::expected<void, ParseError> Parser::step(int c) {
         --pointer_;
       }
       return {};
-    case State::PathOrAuthority:
+    case State::PathOrAuthority:  // https://url.spec.whatwg.org/#path-or-authority-state
       if (c == '/') {
         state_ = State::Authority;
       } else {
@@ -166,7 +178,9 @@ std::expected<void, ParseError> Parser::step(int c) {
     case State::RelativeSlash:
       relative_slash(c);
       return {};
-    case State::SpecialAuthoritySlashes:
+    case State::
+        SpecialAuthoritySlashes:  // https://url.spec.whatwg.org/#special-authority-slashes-state
+      // Both branches go on in the ignore-slashes state; only the pointer differs.
       state_ = State::SpecialAuthorityIgnoreSlashes;
       if (c == '/' && remaining().starts_with('/')) {
         ++pointer_;
@@ -174,7 +188,8 @@ std::expected<void, ParseError> Parser::step(int c) {
         --pointer_;
       }
       return {};
-    case State::SpecialAuthorityIgnoreSlashes:
+    case State::
+        SpecialAuthorityIgnoreSlashes:  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
       if (c != '/' && c != '\\') {
         state_ = State::Authority;
         --pointer_;
@@ -200,7 +215,7 @@ std::expected<void, ParseError> Parser::step(int c) {
     case State::Path:
       path(c);
       return {};
-    case State::OpaquePath:
+    case State::OpaquePath:  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
       if (c == '?') {
         start_query();
       } else if (c == '#') {
@@ -209,7 +224,9 @@ std::expected<void, ParseError> Parser::step(int c) {
         append_percent_encoded(url_.path, static_cast<char>(c), kC0ControlPercentEncodeSet);
       }
       return {};
-    case State::Query:
+    case State::Query:  // https://url.spec.whatwg.org/#query-state
+      // The input is UTF-8 already, so "encoding" is always UTF-8 here and the
+      // buffer of the standard's query steps is written out at once.
       if (c == '#') {
         start_fragment();
       } else if (c != kEof) {
@@ -217,7 +234,7 @@ std::expected<void, ParseError> Parser::step(int c) {
                                special_ ? kSpecialQueryPercentEncodeSet : kQueryPercentEncodeSet);
       }
       return {};
-    case State::Fragment:
+    case State::Fragment:  // https://url.spec.whatwg.org/#fragment-state
       if (c != kEof) {
         append_percent_encoded(*url_.fragment, static_cast<char>(c), kFragmentPercentEncodeSet);
       }
@@ -226,6 +243,7 @@ std::expected<void, ParseError> Parser::step(int c) {
   return {};
 }
 
+// https://url.spec.whatwg.org/#scheme-state
 std::expected<void, ParseError> Parser::scheme(int c) {
   if (c != kEof &&
       (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
@@ -250,13 +268,16 @@ std::expected<void, ParseError> Parser::scheme(int c) {
     }
     return {};
   }
-  // Not a scheme after all: read the whole input again as a relative URL.
+  // "Otherwise, if state override is not given, set buffer to the empty
+  // string, state to no scheme state, and start over (from the first code
+  // point in input)."
   buffer_.clear();
   state_ = State::NoScheme;
   pointer_ = -1;
   return {};
 }
 
+// https://url.spec.whatwg.org/#no-scheme-state
 std::expected<void, ParseError> Parser::no_scheme(int c) {
   if (base_ == nullptr || (base_->opaque_path && c != '#')) return fail(kMissingScheme);
   if (base_->opaque_path && c == '#') {
@@ -275,6 +296,7 @@ std::expected<void, ParseError> Parser::no_scheme(int c) {
   return {};
 }
 
+// https://url.spec.whatwg.org/#relative-state
 void Parser::relative(int c) {
   set_scheme(base_->scheme);
   if (is_slash(c)) {
@@ -299,6 +321,7 @@ void Parser::relative(int c) {
   }
 }
 
+// https://url.spec.whatwg.org/#relative-slash-state
 void Parser::relative_slash(int c) {
   if (special_ && (c == '/' || c == '\\')) {
     state_ = State::SpecialAuthorityIgnoreSlashes;
@@ -314,10 +337,13 @@ void Parser::relative_slash(int c) {
   }
 }
 
+// https://url.spec.whatwg.org/#authority-state
 std::expected<void, ParseError> Parser::authority(int c) {
   if (c == '@') {
     if (at_sign_seen_) buffer_.insert(0, "%40");
     at_sign_seen_ = true;
+    // "For each codePoint in buffer": the first ':' switches from username to
+    // password and is dropped; everything else is userinfo-percent-encoded.
     for (char byte : buffer_) {
       if (byte == ':' && !password_token_seen_) {
         password_token_seen_ = true;
@@ -329,6 +355,8 @@ std::expected<void, ParseError> Parser::authority(int c) {
     buffer_.clear();
   } else if (c == kEof || c == '?' || c == '#' || is_slash(c)) {
     if (at_sign_seen_ && buffer_.empty()) return fail(kMissingHost);
+    // "decrease pointer by buffer's code point length + 1, set buffer to the
+    // empty string, and set state to host state" (bytes here, see above).
     pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
     buffer_.clear();
     state_ = State::Host;
@@ -338,6 +366,7 @@ std::expected<void, ParseError> Parser::authority(int c) {
   return {};
 }
 
+// https://url.spec.whatwg.org/#host-state
 std::expected<void, ParseError> Parser::host(int c) {
   if (c == ':' && !inside_brackets_) {
     if (buffer_.empty()) return fail(kMissingHost);
@@ -362,6 +391,7 @@ std::expected<void, ParseError> Parser::host(int c) {
   return {};
 }
 
+// https://url.spec.whatwg.org/#port-state
 std::expected<void, ParseError> Parser::port(int c) {
   if (c != kEof && is_ascii_digit(static_cast<char>(c))) {
     buffer_.push_back(static_cast<char>(c));
@@ -369,6 +399,11 @@ std::expected<void, ParseError> Parser::port(int c) {
   }
   if (c == kEof || c == '?' || c == '#' || is_slash(c)) {
     if (!buffer_.empty()) {
+      // "Let port be the mathematical integer value that is represented by
+      // buffer in radix-10 using ASCII digits for digits with values 0
+      // through 9. If port is greater than 2^16 − 1, [...] return failure."
+      // Checked digit by digit, so that leading zeros and long input cannot
+      // overflow.
       std::uint32_t value = 0;
       for (char digit : buffer_) {
         value = value * 10 + static_cast<std::uint32_t>(digit - '0');
@@ -389,6 +424,7 @@ std::expected<void, ParseError> Parser::port(int c) {
   return fail(kInvalidPort);
 }
 
+// https://url.spec.whatwg.org/#file-state
 void Parser::file(int c) {
   set_scheme("file");
   url_.host.emplace();
@@ -420,6 +456,7 @@ void Parser::file(int c) {
   --pointer_;
 }
 
+// https://url.spec.whatwg.org/#file-slash-state
 void Parser::file_slash(int c) {
   if (c == '/' || c == '\\') {
     state_ = State::FileHost;
@@ -436,6 +473,7 @@ void Parser::file_slash(int c) {
   --pointer_;
 }
 
+// https://url.spec.whatwg.org/#file-host-state
 std::expected<void, ParseError> Parser::file_host(int c) {
   if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
     buffer_.push_back(static_cast<char>(c));
@@ -460,6 +498,7 @@ std::expected<void, ParseError> Parser::file_host(int c) {
   return {};
 }
 
+// https://url.spec.whatwg.org/#path-start-state
 void Parser::path_start(int c) {
   if (special_) {
     state_ = State::Path;
@@ -474,7 +513,11 @@ void Parser::path_start(int c) {
   }
 }
 
+// https://url.spec.whatwg.org/#path-state
 void Parser::path(int c) {
+  // "If one of the following is true: c is the EOF code point or U+002F (/);
+  // url is special and c is U+005C (\); state override is not given and c is
+  // U+003F (?) or U+0023 (#)":
   if (c == kEof || is_slash(c) || c == '?' || c == '#') {
     const bool slash = is_slash(c);
     if (is_double_dot_segment(buffer_)) {
@@ -483,6 +526,9 @@ void Parser::path(int c) {
     } else if (is_single_dot_segment(buffer_) && !slash) {
       append_segment(url_.path, "");
     } else if (!is_single_dot_segment(buffer_)) {
+      // "If url's scheme is "file", url's path is empty, and buffer is a
+      // Windows drive letter, then replace the second code point in buffer
+      // with U+003A (:)."
       if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) {
         buffer_[1] = ':';
       }

@@ -5,11 +5,30 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "url/url.h"
 
 namespace vibrel::url {
 namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 TEST(UrlRobustness, IllFormedUtf8BecomesReplacementCharacters) {
   const struct {
@@ -26,10 +45,21 @@ TEST(UrlRobustness, IllFormedUtf8BecomesReplacementCharacters) {
       {"http://%C3%A9/", "http://xn--9ca/"},
       {std::string("http://a/\0b", 11), "http://a/%00b"},
       {std::string("http://a\0b/", 11), std::nullopt},
+      // The input is decoded before tabs and newlines go: the bytes on either
+      // side of the tab stay two broken sequences, not one full-width dot.
+      {"http://myvibrel\xEF\xBC\t\x8E"
+       "com/",
+       std::nullopt},
+      {"http://a/\xEF\xBC\n\x8E", "http://a/%EF%BF%BD%EF%BF%BD"},
+      {"http://myvibrel\xEF\xBC\x8E"
+       "com/",
+       "http://myvibrel.com/"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << ::testing::PrintToString(c.input) << ", want "
+                                      << c.href.value_or("failure"));
     const auto url = parse(c.input);
-    EXPECT_EQ(url ? std::optional(url->href()) : std::nullopt, c.href) << c.input;
+    EXPECT_EQ(url ? std::optional(url->href()) : std::nullopt, c.href);
   }
 }
 
@@ -85,6 +115,16 @@ TEST(UrlRobustness, LongInputsStayLinear) {
   EXPECT_FALSE(parse("http://" + std::string(1000, '9') + "/").has_value());
   EXPECT_FALSE(parse("http://a:" + std::string(1000, '9') + "/").has_value());
   EXPECT_EQ(parse("http://a:" + std::string(1000, '0') + "80/")->port(), std::nullopt);
+  // One label of some 75,000 distinct code points: encoding it to Punycode
+  // walks the label once per code point in the textbook form.
+  std::string wide = "http://";
+  for (auto [first, last] :
+       {std::pair{0x4E00u, 0x9FFFu}, std::pair{0xAC00u, 0xD7A3u}, std::pair{0x20000u, 0x2A6DFu}}) {
+    for (auto c = first; c <= last; ++c) append_utf8(wide, c);
+  }
+  const auto wide_url = parse(wide + "/");
+  ASSERT_TRUE(wide_url.has_value()) << wide_url.error().description;
+  EXPECT_TRUE(wide_url->hostname().starts_with("xn--")) << wide_url->hostname().substr(0, 40);
 }
 
 }  // namespace
