@@ -66,7 +66,9 @@ struct DragEvent {
 };
 
 struct WebViewHandlers {
-  // Top-level navigations only; false cancels.
+  // Top-level navigations only: each one as it starts, each redirect hop, and
+  // the response that ends it before it is shown. False cancels; the page that
+  // was showing stays.
   std::function<bool(const NavigationRequest&)> navigation_starting;
   std::function<void(SchemeRequest)> local_request;
   std::function<void(ScriptMessage)> script_message;

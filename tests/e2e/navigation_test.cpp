@@ -127,7 +127,9 @@ TEST_F(NavigationTest, ARefusalIsReportedToTheViewItCameFrom) {
   std::vector<std::pair<std::string, std::string>> heard;  // view, address
   auto open = [&](std::string name) {
     platform::WebViewHandlers handlers;
-    handlers.navigation_starting = [&heard, name](const platform::NavigationRequest& navigation) {
+    handlers.navigation_starting = [this, &heard,
+                                    name](const platform::NavigationRequest& navigation) {
+      if (navigation.uri.starts_with(server().origin(kServiceHost))) return true;
       heard.emplace_back(name, navigation.uri);
       return false;
     };
@@ -164,6 +166,52 @@ TEST_F(NavigationTest, AServerRedirectElsewhereIsHandedOverAndCancelled) {
     EXPECT_EQ(server().hits(kServiceHost, "/away"), hops + 1);
     EXPECT_EQ(evaluate(view, "document.title"), "start");
   }
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+}
+
+// A page that rewrites its own address while its navigation waits on a slow
+// server must not get a plain-http site into the window: the hop to plain http
+// carries no fetch metadata, and the page's address no longer matches the
+// navigation it started.
+TEST_F(NavigationTest, ADelayedRedirectToPlainHttpIsRefusedWhileThePageRewritesItsHistory) {
+  const std::string foreign = server().http_url(kOtherHost, "/x");
+  server().serve_html("/x", "<!doctype html><title>FOREIGN</title>");
+  TestResponse slow_redirect;
+  slow_redirect.status = 302;
+  slow_redirect.content_type = "text/plain";
+  slow_redirect.headers = {{"Location", foreign}};
+  slow_redirect.delay = 1500ms;
+  server().serve("/r", slow_redirect);
+  // An allowed https hop on the service's other host before the slow one.
+  server().redirect("/chain", server().url(kServiceWwwHost, "/r"));
+
+  const std::string spam =
+      "var n=0; var t=setInterval(()=>{history.replaceState({},'','/spam'+(n++));"
+      " if(n>2000) clearInterval(t)},0)";
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"replaceState flood", "location='/r'; " + spam},
+      {"one pushState", "location='/r'; setTimeout(()=>history.pushState({},'','/moved'),500)"},
+      {"https, https, then plain http", "location='/chain'; " + spam},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell_.clear();
+    WebKitWebView* view = open_start_page("");
+    ASSERT_TRUE(evaluate(view, c.script + "; 0"));
+    EXPECT_TRUE(run_until([&] {
+      const gchar* title = webkit_web_view_get_title(view);
+      return !shell_.executed().empty() || (title && std::string_view(title) == "FOREIGN");
+    }));
+    settle();
+    EXPECT_EQ(shell_.opened(), std::vector<std::string>{foreign});
+    EXPECT_EQ(evaluate(view, "document.title"), "start");
+    EXPECT_EQ(evaluate(view, "location.origin"), server().origin(kServiceHost));
+  }
+  // Refused before it is sent, not only before it is shown.
   EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
 }
 

@@ -231,36 +231,62 @@ class GtkWebView final : public WebView {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      // Absorbed: nothing opens, nothing loads, and the policy is not asked.
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // Absorbed: nothing opens, nothing loads, and the policy is not asked.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return self->decide_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return self->decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    return FALSE;
+  }
+
+  gboolean decide_navigation(WebKitNavigationPolicyDecision* decision) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // Those become requests, which the web-process extension decides, knowing
     // (unlike this event) whether they are the page's own or an iframe's.
-    if (decided_in_web_process(webkit_uri_request_get_uri(request))) return FALSE;
-    if (is_refused_navigation(webkit_uri_request_get_uri(request))) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    NavigationRequest navigation{
-        webkit_uri_request_get_uri(request), Frame::Main,
-        webkit_navigation_action_is_redirect(action) ? Redirect::Yes : Redirect::No};
-    bool allow = false;  // a handler that fails refuses
-    guarded("the navigation handler", [&] {
-      allow = !self->config_.handlers.navigation_starting ||
-              self->config_.handlers.navigation_starting(navigation);
-    });
+    if (decided_in_web_process(uri)) return FALSE;
+    bool allow =
+        !is_refused_navigation(uri) &&
+        ask_policy({uri, Frame::Main,
+                    webkit_navigation_action_is_redirect(action) ? Redirect::Yes : Redirect::No});
     if (allow) {
-      webkit_policy_decision_use(decision);
+      webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
     } else {
-      webkit_policy_decision_ignore(decision);
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     }
     return TRUE;
+  }
+
+  // The last word on what the window shows: the main frame's response, after
+  // every redirect hop and before any of it is shown. The web process refuses
+  // such a navigation before it is sent, so a refusal here is rare, but it
+  // holds whatever a page does to fool that filter. A refused response is
+  // handed off once, as a refused redirect is; its request was sent, so the
+  // web process cannot have handed it off already.
+  gboolean decide_response(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+    const char* uri =
+        webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision));
+    if (!uri || is_refused_navigation(uri) || !ask_policy({uri})) {
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      return TRUE;
+    }
+    return FALSE;  // the engine's own handling: show it, or download it
+  }
+
+  bool ask_policy(const NavigationRequest& navigation) {
+    bool allow = false;  // a handler that fails refuses
+    guarded("the navigation handler", [&] {
+      allow =
+          !config_.handlers.navigation_starting || config_.handlers.navigation_starting(navigation);
+    });
+    return allow;
   }
 
   // The web-process extension has stopped a top-level navigation: it wants

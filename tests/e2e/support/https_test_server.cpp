@@ -64,22 +64,34 @@ HttpsTestServer::HttpsTestServer() {
   }
   server_ = soup_server_new("tls-certificate", certificate_, nullptr);
   soup_server_add_handler(server_, nullptr, on_request, this, nullptr);
-  if (!soup_server_listen_local(server_, 0,
-                                static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS |
-                                                                     SOUP_SERVER_LISTEN_IPV4_ONLY),
-                                &error)) {
-    throw std::runtime_error(std::string("the test server cannot listen: ") + error->message);
-  }
-  GSList* uris = soup_server_get_uris(server_);
-  if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  if (port_ <= 0) throw std::runtime_error("the test server has no port");
+  port_ = listen(SOUP_SERVER_LISTEN_HTTPS);
+  http_port_ = listen(SoupServerListenOptions(0));
 }
 
 HttpsTestServer::~HttpsTestServer() {
+  for (guint source : delayed_) g_source_remove(source);
   soup_server_disconnect(server_);
   g_object_unref(server_);
   g_object_unref(certificate_);
+}
+
+int HttpsTestServer::listen(SoupServerListenOptions options) {
+  g_autoptr(GError) error = nullptr;
+  if (!soup_server_listen_local(
+          server_, 0, static_cast<SoupServerListenOptions>(options | SOUP_SERVER_LISTEN_IPV4_ONLY),
+          &error)) {
+    throw std::runtime_error(std::string("the test server cannot listen: ") + error->message);
+  }
+  const char* scheme = (options & SOUP_SERVER_LISTEN_HTTPS) ? "https" : "http";
+  int port = 0;
+  GSList* uris = soup_server_get_uris(server_);
+  for (GSList* item = uris; item; item = item->next) {
+    auto* uri = static_cast<GUri*>(item->data);
+    if (g_str_equal(g_uri_get_scheme(uri), scheme)) port = g_uri_get_port(uri);
+  }
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  if (port <= 0) throw std::runtime_error(std::string("the test server has no ") + scheme + " port");
+  return port;
 }
 
 void HttpsTestServer::serve(std::string path, TestResponse response) {
@@ -108,6 +120,10 @@ std::string HttpsTestServer::url(std::string_view host, std::string_view path) c
   return origin(host) + std::string(path);
 }
 
+std::string HttpsTestServer::http_url(std::string_view host, std::string_view path) const {
+  return "http://" + std::string(host) + ":" + std::to_string(http_port_) + std::string(path);
+}
+
 int HttpsTestServer::hits(std::string_view host, std::string_view path) const {
   return static_cast<int>(std::count_if(requests_.begin(), requests_.end(), [&](const auto& r) {
     return r.host == host && r.path == path;
@@ -123,8 +139,10 @@ void HttpsTestServer::on_request(SoupServer*, SoupServerMessage* message, const 
                                  GHashTable*, gpointer data) {
   auto* self = static_cast<HttpsTestServer*>(data);
   GUri* uri = soup_server_message_get_uri(message);
+  const char* scheme = uri ? g_uri_get_scheme(uri) : nullptr;
   const char* host = uri ? g_uri_get_host(uri) : nullptr;
-  self->requests_.push_back(ServedRequest{host ? host : "", path ? path : ""});
+  self->requests_.push_back(
+      ServedRequest{scheme ? scheme : "", host ? host : "", path ? path : ""});
 
   auto found = self->responses_.find(std::string_view(path ? path : ""));
   if (found == self->responses_.end()) {
@@ -132,7 +150,37 @@ void HttpsTestServer::on_request(SoupServer*, SoupServerMessage* message, const 
     soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, "not found", 9);
     return;
   }
-  const TestResponse& response = found->second;
+  if (found->second.delay.count() <= 0) {
+    answer(message, found->second);
+    return;
+  }
+  struct Held {
+    HttpsTestServer* server;
+    SoupServerMessage* message;
+    TestResponse response;
+    guint source = 0;
+  };
+  auto* held = new Held{self, SOUP_SERVER_MESSAGE(g_object_ref(message)), found->second};
+  soup_server_message_pause(message);
+  held->source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(found->second.delay.count()),
+      [](gpointer data) -> gboolean {
+        auto* held = static_cast<Held*>(data);
+        std::erase(held->server->delayed_, held->source);
+        answer(held->message, held->response);
+        soup_server_message_unpause(held->message);
+        return G_SOURCE_REMOVE;
+      },
+      held,
+      [](gpointer data) {
+        auto* held = static_cast<Held*>(data);
+        g_object_unref(held->message);
+        delete held;
+      });
+  self->delayed_.push_back(held->source);
+}
+
+void HttpsTestServer::answer(SoupServerMessage* message, const TestResponse& response) {
   soup_server_message_set_status(message, response.status, nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : response.headers) {

@@ -1,13 +1,15 @@
 #pragma once
 // An https server on loopback, in the test process, for the pages a real-engine
-// test shows. Its certificate is self-signed and made at start-up with the
-// openssl command; the engine trusts it per host (trust_test_certificate).
-// Requests are served on the main loop, so a test must keep the loop running
-// (main_loop.h) while a page loads.
+// test shows; the same pages are also served over plain http on a second port.
+// Its certificate is self-signed and made at start-up with the openssl command;
+// the engine trusts it per host (trust_test_certificate). Requests are served
+// on the main loop, so a test must keep the loop running (main_loop.h) while a
+// page loads.
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <map>
 #include <span>
 #include <string>
@@ -24,17 +26,21 @@ struct TestResponse {
   std::string content_type = "text/html; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Held this long before it is answered (a slow server).
+  std::chrono::milliseconds delay{0};
 };
 
 // One request the server saw.
 struct ServedRequest {
-  std::string host;  // from the request's address, without the port
+  std::string scheme;  // "https" or "http"
+  std::string host;    // from the request's address, without the port
   std::string path;
 };
 
 class HttpsTestServer {
  public:
-  // Listens on 127.0.0.1 at a free port. Throws when it cannot.
+  // Listens on 127.0.0.1 at two free ports, https and plain http. Throws when
+  // it cannot.
   HttpsTestServer();
   ~HttpsTestServer();
   HttpsTestServer(const HttpsTestServer&) = delete;
@@ -52,6 +58,10 @@ class HttpsTestServer {
   // origin(host) + path
   std::string url(std::string_view host, std::string_view path) const;
 
+  int http_port() const { return http_port_; }
+  // "http://<host>:<http_port>" + path
+  std::string http_url(std::string_view host, std::string_view path) const;
+
   const std::vector<ServedRequest>& requests() const { return requests_; }
   int hits(std::string_view host, std::string_view path) const;
   int hits_for_host(std::string_view host) const;
@@ -61,11 +71,15 @@ class HttpsTestServer {
  private:
   static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                          gpointer data);
+  static void answer(SoupServerMessage* message, const TestResponse& response);
+  int listen(SoupServerListenOptions options);
 
   TempFolder folder_{"vibrel-e2e-tls"};
   GTlsCertificate* certificate_ = nullptr;
   SoupServer* server_ = nullptr;
   int port_ = 0;
+  int http_port_ = 0;
+  std::vector<guint> delayed_;  // timeouts of answers still held
   std::map<std::string, TestResponse, std::less<>> responses_;
   std::vector<ServedRequest> requests_;
 };

@@ -1,11 +1,16 @@
 // Runs inside every web process of the program's engine context. Only here can
 // a page's own navigations be told from its iframes' (by the Sec-Fetch-Dest
 // header of each request, redirect hops included), so the main window's
-// allow-list is applied to document requests here, before they are sent. Loads
+// allow-list is applied to document requests here, before they are sent (the
+// view judges the main frame's response once more before it shows it). Loads
 // of the local origin's http form go to the custom scheme instead: frames and
 // subresources in flight, the page's own document by the view loading it anew.
 
 #include <webkit2/webkit-web-extension.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
 
 #include "platform/gtk/web_extension/refused_navigation.h"
 #include "platform/judge_outgoing_request.h"
@@ -14,29 +19,71 @@ namespace vibrel::platform {
 namespace {
 
 constexpr char kFetchDestHeader[] = "Sec-Fetch-Dest";
+constexpr char kDocumentChainKey[] = "vibrel-document-chain";
+// Longer than any redirect chain the engine follows.
+constexpr std::size_t kDocumentChainLength = 32;
 
-RequestDestination destination_of(WebKitWebPage* page, WebKitURIRequest* request,
-                                  WebKitURIResponse* redirected_response) {
-  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-  if (const char* dest =
-          headers ? soup_message_headers_get_one(headers, kFetchDestHeader) : nullptr) {
-    if (g_ascii_strcasecmp(dest, "document") == 0) return RequestDestination::Document;
-    if (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0) {
-      return RequestDestination::Frame;
-    }
-    return RequestDestination::Other;
+// The addresses the page's own document requests went to lately, redirect
+// hops included, newest last.
+using DocumentChain = std::deque<std::string>;
+
+DocumentChain& document_chain(WebKitWebPage* page) {
+  auto* chain = static_cast<DocumentChain*>(g_object_get_data(G_OBJECT(page), kDocumentChainKey));
+  if (!chain) {
+    chain = new DocumentChain;
+    g_object_set_data_full(G_OBJECT(page), kDocumentChainKey, chain,
+                           [](gpointer data) { delete static_cast<DocumentChain*>(data); });
   }
-  // Requests to plain-http addresses carry no fetch metadata. The page's own
-  // document is then known by its address: the page takes on the address of a
-  // top-level load as soon as the load starts, and of each redirect hop.
+  return *chain;
+}
+
+bool is_in(const DocumentChain& chain, const char* uri) {
+  return uri && std::find(chain.begin(), chain.end(), uri) != chain.end();
+}
+
+RequestDestination labelled_destination(const char* dest) {
+  if (g_ascii_strcasecmp(dest, "document") == 0) return RequestDestination::Document;
+  if (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0) {
+    return RequestDestination::Frame;
+  }
+  return RequestDestination::Other;
+}
+
+// Requests to plain-http addresses carry no fetch metadata. A redirect hop of
+// the page's own document is then known by the request it follows, which was
+// the document's; a first request by the page's address, which the page takes
+// on as soon as a top-level load starts. The page's address alone would not
+// do for hops: while a redirect is pending the page can move it at will with
+// history.pushState and replaceState.
+RequestDestination unlabelled_destination(WebKitWebPage* page, const char* uri,
+                                          WebKitURIResponse* redirected_response) {
+  if (redirected_response &&
+      is_in(document_chain(page), webkit_uri_response_get_uri(redirected_response))) {
+    return RequestDestination::Document;
+  }
   const char* page_uri = webkit_web_page_get_uri(page);
   if (!page_uri) return RequestDestination::Other;
-  if (g_strcmp0(webkit_uri_request_get_uri(request), page_uri) == 0 ||
+  if (g_strcmp0(uri, page_uri) == 0 ||
       (redirected_response &&
        g_strcmp0(webkit_uri_response_get_uri(redirected_response), page_uri) == 0)) {
     return RequestDestination::Document;
   }
   return RequestDestination::Other;
+}
+
+RequestDestination destination_of(WebKitWebPage* page, WebKitURIRequest* request,
+                                  WebKitURIResponse* redirected_response) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* dest = headers ? soup_message_headers_get_one(headers, kFetchDestHeader) : nullptr;
+  RequestDestination destination =
+      dest ? labelled_destination(dest) : unlabelled_destination(page, uri, redirected_response);
+  if (destination == RequestDestination::Document) {
+    DocumentChain& chain = document_chain(page);
+    chain.emplace_back(uri);
+    if (chain.size() > kDocumentChainLength) chain.pop_front();
+  }
+  return destination;
 }
 
 // The view's owner acts on it: hands a refused address to the desktop (after
