@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/ensure_user_data_folder.h"
+#include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/web_view_settings.h"
 
@@ -64,11 +65,14 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.settings = web_view_settings();
   config.preferred_color_scheme = window_theme;
   config.handlers = handlers(platform, parent, request);
+  auto recovery = std::make_shared<PageRecovery>(platform, config.start_url);
+  PageRecovery::install(recovery, config.handlers);
   auto view = parent.create_web_view(**context, std::move(config));
   if (!view) {
     return std::unexpected(
         WebViewError{WebViewErrorKind::EngineError, kEngineFailed + view.error().description});
   }
+  recovery->attach(**view);
   return std::move(*view);
 }
 

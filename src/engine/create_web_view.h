@@ -1,7 +1,8 @@
 #pragma once
 // Creates a web view in a window, in the engine environment of this
 // application: profile folder, runtime check, shared engine context, settings,
-// and the handling of downloads, full screen, page-initiated close and drops.
+// and the handling of downloads, full screen, page-initiated close and drops,
+// and of a page that cannot be shown (page_recovery.h).
 
 #include <expected>
 #include <functional>

@@ -11,6 +11,7 @@
 //   icon_metrics            GetSystemMetrics(SM_CXICON / SM_CYICON)
 //   load_application_icon   GetModuleHandleW(NULL) + LoadImageW(32512, IMAGE_ICON) + GetIconInfo
 //   create_event_loop       the event loop and its hidden wake-up window
+//   start_timer             SetTimer on the wake-up window
 //   set_dpi_awareness_*     SetProcessDpiAwarenessContext / SetProcessDpiAwareness /
 //   SetProcessDPIAware available_engine_version GetAvailableCoreWebView2BrowserVersionString
 //   local_app_data_folder   SHGetKnownFolderPath(FOLDERID_LocalAppData)
@@ -22,6 +23,7 @@
 //   open_folder_and_select_items  ILCreateFromPathW + SHOpenFolderAndSelectItems
 //   shell_execute           ShellExecuteExW
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -53,6 +55,13 @@ enum class DpiAwarenessContext { PerMonitorAwareV2, PerMonitorAware };
 enum class DpiCallResult { Succeeded, Failed, Unavailable };
 enum class PathKind { Folder, NotFolder };
 
+// A task waiting for its time on the main thread; dropping it cancels the
+// task. The task itself may drop its timer.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -77,6 +86,10 @@ class Platform {
   virtual void quit(int exit_code) = 0;
   // Runs `work` on a worker thread of the background task pool.
   virtual void run_in_background(std::function<void()> work) = 0;
+  // Main thread: runs `task` on the main thread once `delay` has passed,
+  // unless the timer has been dropped by then.
+  virtual std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay,
+                                             std::function<void()> task) = 0;
 
   // --- desktop ----------------------------------------------------------------
   virtual Theme desktop_theme() = 0;

@@ -65,6 +65,20 @@ struct DragEvent {
   double y = 0;
 };
 
+// Why the engine's process for the pages ended.
+enum class ProcessEnd { Crashed, OutOfMemory, Ended };
+
+// What a failed load ran into, in the words a user would use.
+enum class LoadFailure { NoConnection, ServerNotFound, SecureConnectionFailed, Other };
+
+// A top-level load that failed with an error worth showing. Cancelled and
+// refused loads, and responses that became downloads, are no such error.
+struct LoadError {
+  std::string uri;
+  LoadFailure failure = LoadFailure::Other;
+  std::string engine_message;  // the engine's own words
+};
+
 struct WebViewHandlers {
   // Top-level navigations only: each one as it starts, each redirect hop, and
   // the response that ends it before it is shown. False cancels; the page that
@@ -76,6 +90,17 @@ struct WebViewHandlers {
   std::function<void(bool contains_full_screen_element)> full_screen_changed;
   std::function<void()> close_requested;
   std::function<void(const DragEvent&)> drag;
+  // The process showing the pages ended: the view shows nothing live until
+  // something is loaded again.
+  std::function<void(ProcessEnd)> process_ended;
+  // The process showing the pages stopped answering (false), or answers again.
+  std::function<void(bool responsive)> responsiveness_changed;
+  // With a handler the engine shows nothing of its own for the error.
+  std::function<void(const LoadError&)> load_failed;
+  // A top-level page (not a program page) has started to show at `uri`.
+  std::function<void(const std::string& uri)> page_committed;
+  // The desktop's report that the network is (or is no longer) available.
+  std::function<void(bool available)> network_changed;
 };
 
 struct WebViewConfig {
@@ -95,6 +120,14 @@ class WebView {
   virtual void load_uri(const std::string& uri) = 0;
   // The address of the page shown now (the bridge judges calls by it).
   virtual std::string current_uri() const = 0;
+  // Loads the page shown again; on a program page, the address it stands in for.
+  virtual void reload() = 0;
+  // Shows `html`, a page of the program, in place of the page at `uri`: the
+  // view's address stays `uri`, and reloading loads `uri` itself. The page
+  // gets no abilities of its own; its buttons are plain links.
+  virtual void show_program_page(const std::string& html, const std::string& uri) = 0;
+  // Ends the process showing the pages (one that hangs); process_ended follows.
+  virtual void end_page_process() = 0;
 };
 
 }  // namespace vibrel::platform

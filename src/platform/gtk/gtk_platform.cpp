@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gtk/gtk_window.h"
@@ -33,6 +35,30 @@ void pooled_task(gpointer data, gpointer) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
   run_task(*task);
 }
+
+class GtkTimer final : public Timer {
+ public:
+  GtkTimer(std::chrono::milliseconds delay, std::function<void()> task) : task_(std::move(task)) {
+    source_ =
+        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)), on_time, this);
+  }
+  ~GtkTimer() override {
+    if (source_) g_source_remove(source_);
+  }
+
+ private:
+  static gboolean on_time(gpointer data) {
+    auto* self = static_cast<GtkTimer*>(data);
+    self->source_ = 0;
+    // The task may drop this timer; it runs from a copy.
+    std::function<void()> task = self->task_;
+    run_task(task);
+    return G_SOURCE_REMOVE;
+  }
+
+  std::function<void()> task_;
+  guint source_ = 0;
+};
 
 bool contains_dark(const char* text) {
   if (!text) return false;
@@ -94,6 +120,11 @@ void GtkPlatform::quit(int exit_code) {
 void GtkPlatform::run_in_background(std::function<void()> work) {
   if (!pool_) pool_ = g_thread_pool_new(pooled_task, nullptr, 4, FALSE, nullptr);
   g_thread_pool_push(pool_, new std::function<void()>(std::move(work)), nullptr);
+}
+
+std::unique_ptr<Timer> GtkPlatform::start_timer(std::chrono::milliseconds delay,
+                                                std::function<void()> task) {
+  return std::make_unique<GtkTimer>(delay, std::move(task));
 }
 
 Theme GtkPlatform::desktop_theme() {

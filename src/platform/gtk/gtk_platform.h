@@ -26,6 +26,8 @@ class GtkPlatform final : public Platform {
   void post(std::function<void()> task) override;
   void quit(int exit_code) override;
   void run_in_background(std::function<void()> work) override;
+  std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay,
+                                     std::function<void()> task) override;
   Theme desktop_theme() override;
   DpiCallResult set_dpi_awareness_context(DpiAwarenessContext context) override;
   DpiCallResult set_dpi_awareness_per_monitor() override;

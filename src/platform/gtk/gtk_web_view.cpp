@@ -6,6 +6,7 @@
 
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
+#include "platform/gtk/gtk_program_pages.h"
 #include "platform/gtk/gtk_web_extension.h"
 
 namespace vibrel::platform {
@@ -171,6 +172,7 @@ class GtkWebView final : public WebView {
     g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
     set_download_decider(view_, config_.handlers.download_starting);
     intercept_drops(view_, config_.handlers.drag);
+    watch_page_troubles(view_, config_.handlers);
 
     gtk_container_add(container, GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
@@ -180,6 +182,7 @@ class GtkWebView final : public WebView {
 
   ~GtkWebView() override {
     g_object_set_data(G_OBJECT(view_), kViewKey, nullptr);
+    stop_watching_page_troubles(view_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(content_, this);
     gtk_widget_destroy(GTK_WIDGET(view_));
@@ -196,6 +199,14 @@ class GtkWebView final : public WebView {
     const gchar* uri = webkit_web_view_get_uri(view_);
     return uri ? uri : "";
   }
+
+  void reload() override { webkit_web_view_reload(view_); }
+
+  void show_program_page(const std::string& html, const std::string& uri) override {
+    platform::show_program_page(view_, html, uri);
+  }
+
+  void end_page_process() override { webkit_web_view_terminate_web_process(view_); }
 
   WebKitWebView* webkit_view() const { return view_; }
   const WebViewConfig& config() const { return config_; }

@@ -77,6 +77,25 @@ ScriptedWebView::~ScriptedWebView() {
 void ScriptedWebView::load_uri(const std::string& uri) {
   platform_.record("load_uri " + uri);
   loaded_.push_back(uri);
+  program_page_.clear();
+  program_page_uri_.clear();
+}
+
+void ScriptedWebView::reload() {
+  std::string uri = program_page_uri_.empty() ? current_uri() : program_page_uri_;
+  platform_.record("reload " + uri);
+  load_uri(uri);
+}
+
+void ScriptedWebView::show_program_page(const std::string& html, const std::string& uri) {
+  platform_.record("show_program_page " + uri);
+  program_page_ = html;
+  program_page_uri_ = uri;
+}
+
+void ScriptedWebView::end_page_process() {
+  platform_.record("end_page_process");
+  if (config_.handlers.process_ended) config_.handlers.process_ended(ProcessEnd::Ended);
 }
 
 // --- platform ------------------------------------------------------------------
@@ -186,6 +205,42 @@ void ScriptedPlatform::run_in_background(std::function<void()> work) {
     }
     wake_.notify_all();
   }).detach();
+}
+
+class ScriptedTimer final : public Timer {
+ public:
+  explicit ScriptedTimer(std::shared_ptr<ScriptedPlatform::PendingTimer> timer)
+      : timer_(std::move(timer)) {}
+  ~ScriptedTimer() override { timer_->live = false; }
+
+ private:
+  std::shared_ptr<ScriptedPlatform::PendingTimer> timer_;
+};
+
+std::unique_ptr<Timer> ScriptedPlatform::start_timer(std::chrono::milliseconds delay,
+                                                     std::function<void()> task) {
+  record("start_timer " + std::to_string(delay.count()) + "ms");
+  auto timer = std::make_shared<PendingTimer>(PendingTimer{delay, std::move(task)});
+  timers_.push_back(timer);
+  return std::make_unique<ScriptedTimer>(std::move(timer));
+}
+
+std::vector<std::chrono::milliseconds> ScriptedPlatform::timer_delays() const {
+  std::vector<std::chrono::milliseconds> delays;
+  for (const auto& timer : timers_) {
+    if (timer->live) delays.push_back(timer->delay);
+  }
+  return delays;
+}
+
+bool ScriptedPlatform::fire_next_timer() {
+  std::erase_if(timers_, [](const auto& timer) { return !timer->live; });
+  if (timers_.empty()) return false;
+  auto timer = timers_.front();
+  timers_.erase(timers_.begin());
+  timer->live = false;
+  timer->task();
+  return true;
 }
 
 Theme ScriptedPlatform::desktop_theme() {

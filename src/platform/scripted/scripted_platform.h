@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,9 +54,15 @@ class ScriptedWebView final : public WebView {
   const std::string& label() const override { return config_.label; }
   void load_uri(const std::string& uri) override;
   std::string current_uri() const override { return loaded_.empty() ? "" : loaded_.back(); }
+  void reload() override;
+  void show_program_page(const std::string& html, const std::string& uri) override;
+  void end_page_process() override;
 
   const WebViewConfig& config() const { return config_; }
   const std::vector<std::string>& loaded() const { return loaded_; }
+  // The program page shown last (empty when none), and the address it stands in for.
+  const std::string& program_page() const { return program_page_; }
+  const std::string& program_page_uri() const { return program_page_uri_; }
   bool destroyed() const { return destroyed_; }
 
  private:
@@ -63,6 +70,8 @@ class ScriptedWebView final : public WebView {
   ScriptedWindow* window_;
   WebViewConfig config_;
   std::vector<std::string> loaded_;
+  std::string program_page_;
+  std::string program_page_uri_;
   bool destroyed_ = false;
 };
 
@@ -134,6 +143,12 @@ class ScriptedPlatform final : public Platform {
   void post(std::function<void()> task) override;
   void quit(int exit_code) override;
   void run_in_background(std::function<void()> work) override;
+  std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay,
+                                     std::function<void()> task) override;
+  // The timers not yet fired or dropped, in the order they were started.
+  std::vector<std::chrono::milliseconds> timer_delays() const;
+  // Fires the earliest-started live timer as if its time had come; false when none.
+  bool fire_next_timer();
   Theme desktop_theme() override;
   DpiCallResult set_dpi_awareness_context(DpiAwarenessContext context) override;
   DpiCallResult set_dpi_awareness_per_monitor() override;
@@ -159,6 +174,13 @@ class ScriptedPlatform final : public Platform {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
+  struct PendingTimer {
+    std::chrono::milliseconds delay;
+    std::function<void()> task;
+    bool live = true;
+  };
+  std::vector<std::shared_ptr<PendingTimer>> timers_;
+  friend class ScriptedTimer;
   std::optional<int> exit_code_;
   int pending_background_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -200,6 +201,16 @@ std::vector<std::string> program_environment(const std::string& home) {
   env_text.push_back("XDG_CACHE_HOME=" + home + "/cache");
   env_text.push_back("XDG_CONFIG_HOME=" + home + "/config");
   return env_text;
+}
+
+void XSession::press_key(::Window window, const char* key) {
+  XRaiseWindow(display_, window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
 }
 
 pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,

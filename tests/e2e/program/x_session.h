@@ -40,6 +40,9 @@ class XSession {
   void request_size(::Window window, int width, int height);
   // What the close box does: WM_DELETE_WINDOW to the client.
   void close(::Window window);
+  // Gives `window` the keyboard focus and presses and releases the key named
+  // `key` (an X keysym name such as "Return" or "F5") as a real keyboard would.
+  void press_key(::Window window, const char* key);
   // Waits until the window's client size satisfies `done` or the time is up.
   template <typename Done>
   ClientSize wait_for_size(::Window window, Done done, std::chrono::milliseconds timeout) {

@@ -27,6 +27,10 @@ void ShellRecorder::quit(int exit_code) { real_.quit(exit_code); }
 void ShellRecorder::run_in_background(std::function<void()> work) {
   real_.run_in_background(std::move(work));
 }
+std::unique_ptr<platform::Timer> ShellRecorder::start_timer(std::chrono::milliseconds delay,
+                                                            std::function<void()> task) {
+  return real_.start_timer(delay, std::move(task));
+}
 Theme ShellRecorder::desktop_theme() { return real_.desktop_theme(); }
 DpiCallResult ShellRecorder::set_dpi_awareness_context(DpiAwarenessContext context) {
   return real_.set_dpi_awareness_context(context);

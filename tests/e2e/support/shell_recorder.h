@@ -30,6 +30,8 @@ class ShellRecorder final : public platform::Platform {
   void post(std::function<void()> task) override;
   void quit(int exit_code) override;
   void run_in_background(std::function<void()> work) override;
+  std::unique_ptr<platform::Timer> start_timer(std::chrono::milliseconds delay,
+                                               std::function<void()> task) override;
   platform::Theme desktop_theme() override;
   platform::DpiCallResult set_dpi_awareness_context(platform::DpiAwarenessContext context) override;
   platform::DpiCallResult set_dpi_awareness_per_monitor() override;
