@@ -29,6 +29,13 @@
 #include "platform/gtk/make_gtk_platform.h"
 #include "test_hosts.h"
 
+namespace vibrel::platform {
+static void PrintTo(DragKind kind, std::ostream* out) {
+  constexpr const char* kNames[] = {"Entered", "Over", "Dropped", "Left"};
+  *out << kNames[static_cast<int>(kind)];
+}
+}  // namespace vibrel::platform
+
 namespace vibrel::e2e {
 namespace {
 

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 namespace vibrel {
+
+static void PrintTo(ExecutionContext context, std::ostream* out) {
+  *out << (context == ExecutionContext::Local ? "Local" : "Remote");
+}
+
 namespace {
 
 struct Case {

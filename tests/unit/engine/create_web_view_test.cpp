@@ -13,6 +13,26 @@
 #include "platform/scripted/scripted_platform.h"
 
 namespace vibrel {
+
+// Names, not bytes, in failure messages.
+static void PrintTo(WebViewErrorKind kind, std::ostream* out) {
+  constexpr const char* kNames[] = {"RuntimeNotInstalled", "DataFolderError", "EngineError"};
+  *out << kNames[static_cast<int>(kind)];
+}
+
+namespace platform {
+static void PrintTo(TaskDialogIcon icon, std::ostream* out) {
+  constexpr const char* kNames[] = {"None", "Error", "Warning", "Information"};
+  *out << kNames[static_cast<int>(icon)];
+}
+static void PrintTo(ScrollBarStyle style, std::ostream* out) {
+  *out << (style == ScrollBarStyle::Default ? "Default" : "FluentOverlay");
+}
+static void PrintTo(Theme theme, std::ostream* out) {
+  *out << (theme == Theme::Light ? "Light" : "Dark");
+}
+}  // namespace platform
+
 namespace {
 
 namespace fs = std::filesystem;

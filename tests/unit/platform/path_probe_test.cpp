@@ -6,6 +6,11 @@
 #include <fstream>
 
 namespace vibrel::platform {
+
+static void PrintTo(PathKind kind, std::ostream* out) {
+  *out << (kind == PathKind::Folder ? "Folder" : "NotFolder");
+}
+
 namespace {
 
 namespace fs = std::filesystem;
