@@ -71,6 +71,41 @@ TEST_F(PageRecoveryProgram, AfterTheWebProcessIsKilledReloadBringsTheDashboardBa
   EXPECT_FALSE(program.wait_exit(0ms).has_value()) << "the program ended";
 }
 
+TEST_F(PageRecoveryProgram, APageThatStopsRespondingMakesWayForTheStoppedPage) {
+  ServiceStandIn service;
+  StandInResponse dashboard;
+  dashboard.headers = {{"Cache-Control", "no-store"}};
+  dashboard.body = ServiceStandIn::default_dashboard();
+  // The first dashboard loops for ever once it has shown.
+  service.serve_html(std::string(kDashboardPath),
+                     "<title>hangs</title><script>addEventListener('load', () => {"
+                     " fetch('/hanging'); setTimeout(() => { for (;;) {} }, 200); });</script>");
+  StandInProgram program(service);
+  ASSERT_TRUE(service.wait_for_hits("/hanging", 1, 120s)) << "the first page never ran";
+  service.serve(std::string(kDashboardPath), dashboard);
+  auto before = program.web_processes();
+  auto window = session_.find_window("Vibrel", program.pid(), 30s);
+  ASSERT_TRUE(window.has_value());
+
+  // The engine notices a process that does not answer when it has something to
+  // tell it, such as a key.
+  auto end = std::chrono::steady_clock::now() + 90s;
+  auto replaced = [&] {
+    auto now = program.web_processes();
+    return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
+      return std::find(before.begin(), before.end(), pid) != before.end();
+    });
+  };
+  while (!replaced() && std::chrono::steady_clock::now() < end) {
+    session_.press_key(*window, "space");
+    std::this_thread::sleep_for(1s);
+  }
+  ASSERT_TRUE(replaced()) << "the hanging page's process was never ended";
+  ASSERT_TRUE(press_until_requested(program, service, "Return", kDashboardPath, 2))
+      << "Reload did not ask for the dashboard again";
+  EXPECT_TRUE(service.wait_for_hits(kDashboardShownPath, 1, 60s)) << "the dashboard did not show";
+}
+
 TEST_F(PageRecoveryProgram, StartedWhileTheServiceIsDownTheDashboardAppearsOnceItIsUp) {
   ServiceStandIn service(Listening::Later);
   StandInProgram program(service);
