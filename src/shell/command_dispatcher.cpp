@@ -9,6 +9,7 @@
 #include "access/command_address.h"
 #include "access/page_origin.h"
 #include "config/local_origin.h"
+#include "shell/bridge_envelope.h"
 #include "shell/invoke_key.h"
 
 namespace vibrel {
@@ -27,16 +28,10 @@ constexpr std::string_view kFacilityPrefix = "plugin ";
 constexpr std::string_view kNotFoundSuffix = " not found";
 constexpr std::string_view kFailedSuffix = " failed";
 
-constexpr std::string_view kDroppedMalformed = "vibrel: dropped a malformed bridge message: ";
-constexpr std::string_view kTooLarge = "larger than 1 MiB";
-constexpr std::string_view kTooDeep = "nested too deeply";
-constexpr std::string_view kNotJson = "not JSON";
-constexpr std::string_view kBadFields =
-    "not an object with text \"key\", text \"cmd\" and object \"args\"";
 // NOTE: neither key is written out, so that the line cannot help anyone who
 // reads standard error to forge calls.
-constexpr std::string_view kWrongKey =
-    "vibrel: dropped a bridge message whose invoke key is not this run's";
+constexpr std::string_view kDroppedUnkeyed =
+    "vibrel: bridge messages dropped without this run's invoke key";
 constexpr std::string_view kDispatchFailed = "vibrel: bridge dispatch failed: ";
 
 std::string concat(std::string_view a, std::string_view b, std::string_view c) {
@@ -72,7 +67,7 @@ class ReplyOnce {
       if (result) {
         reply_->resolve(result->dump(-1, ' ', false, json::error_handler_t::replace));
       } else {
-        reply_->reject(std::move(result.error()));
+        reply_->reject(encode_refusal(result.error()));
       }
     } catch (...) {
       // The page's promise stays pending; nothing more can be done for it here.
@@ -89,13 +84,14 @@ CommandReply reply_through(const std::shared_ptr<ReplyOnce>& once) {
 }
 
 struct BridgeCall {
-  std::string key;
   std::string cmd;
   json args;
 };
 
-std::expected<BridgeCall, std::string_view> read_call(const std::string& body) {
-  if (body.size() > kMaxBridgeMessageBytes) return std::unexpected(kTooLarge);
+// The call in a message whose head has been checked, or nothing when it is
+// not one: not JSON, over the limits, or fields of the wrong kind.
+std::optional<BridgeCall> read_call(const std::string& body) {
+  if (body.size() > kMaxBridgeMessageBytes) return std::nullopt;
   bool too_deep = false;
   const json::parser_callback_t limit_depth = [&too_deep](int depth, json::parse_event_t event,
                                                           json&) {
@@ -107,17 +103,13 @@ std::expected<BridgeCall, std::string_view> read_call(const std::string& body) {
     return true;
   };
   json message = json::parse(body, limit_depth, /*allow_exceptions=*/false);
-  if (too_deep) return std::unexpected(kTooDeep);
-  if (message.is_discarded()) return std::unexpected(kNotJson);
-  if (!message.is_object()) return std::unexpected(kBadFields);
-  const auto key = message.find("key");
+  if (too_deep || !message.is_object()) return std::nullopt;
   const auto cmd = message.find("cmd");
   const auto args = message.find("args");
-  if (key == message.end() || !key->is_string() || cmd == message.end() || !cmd->is_string() ||
-      args == message.end() || !args->is_object()) {
-    return std::unexpected(kBadFields);
+  if (cmd == message.end() || !cmd->is_string() || args == message.end() || !args->is_object()) {
+    return std::nullopt;
   }
-  return BridgeCall{key->get<std::string>(), cmd->get<std::string>(), std::move(*args)};
+  return BridgeCall{cmd->get<std::string>(), std::move(*args)};
 }
 
 }  // namespace
@@ -131,12 +123,14 @@ void write_to_standard_error(std::string_view line) { std::cerr << line << '\n' 
 CommandDispatcher::CommandDispatcher(std::string invoke_key,
                                      std::shared_ptr<const AccessControl> access,
                                      std::vector<std::shared_ptr<Facility>> facilities,
-                                     AppCommandHandler app_commands, DiagnosticSink diagnostics)
-    : invoke_key_(std::move(invoke_key)),
+                                     AppCommandHandler app_commands, DiagnosticSink diagnostics,
+                                     SteadyClock clock)
+    : envelope_head_(envelope_head(invoke_key)),
       access_(std::move(access)),
       facilities_(std::move(facilities)),
       app_commands_(std::move(app_commands)),
-      diagnostics_(std::move(diagnostics)) {
+      diagnostics_(diagnostics),
+      unkeyed_(std::string(kDroppedUnkeyed), std::move(diagnostics), std::move(clock)) {
   facilities_.insert(facilities_.begin(), std::make_shared<ChannelFacility>());
 }
 
@@ -153,17 +147,20 @@ void CommandDispatcher::dispatch(platform::ScriptMessage message, const Caller& 
 }
 
 void CommandDispatcher::dispatch_checked(platform::ScriptMessage message, const Caller& caller) {
-  auto call = read_call(message.body);
-  if (!call) {
-    diagnostics_(concat(kDroppedMalformed, call.error(), {}));
-    return;
-  }
-  if (!invoke_key_matches(invoke_key_, call->key)) {
-    diagnostics_(kWrongKey);
+  // Only the run's own script knows the key, and it always writes the same
+  // head; a message without it is not answered at all, whatever follows.
+  const std::string_view head = std::string_view(message.body).substr(0, envelope_head_.size());
+  if (!invoke_key_matches(envelope_head_, head)) {
+    unkeyed_.note();
     return;
   }
 
   auto once = std::make_shared<ReplyOnce>(std::move(message.reply));
+  auto call = read_call(message.body);
+  if (!call) {
+    once->answer(std::unexpected(std::string(kMalformedCallRefusal)));
+    return;
+  }
   const std::string& address = call->cmd;
   const PageOrigin origin = page_origin(caller.page_url);
   const bool check_applies =

@@ -2,8 +2,9 @@
 // The host side of the bridge: takes one message a page posted, checks the
 // run's invoke key, judges the call against the grant tables and hands it to
 // the facility or application command handler that answers it. Refusals are
-// answered with their text; malformed messages and wrong keys are not answered
-// at all, only noted on standard error.
+// answered with their text, and so is a call with the key that cannot be read;
+// a message without the run's key is not answered at all, only counted on
+// standard error.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "access/access_control.h"
 #include "access/facility.h"
 #include "platform/script_message.h"
+#include "shell/throttled_report.h"
 
 namespace vibrel {
 
@@ -32,20 +34,15 @@ using AppCommandHandler = std::function<bool(CommandCall call, CommandReply repl
 // The handler in place when the application defines no commands of its own.
 AppCommandHandler default_command_handler();
 
-// Receives one line of text, without its line end.
-using DiagnosticSink = std::function<void(std::string_view line)>;
-
 void write_to_standard_error(std::string_view line);
-
-inline constexpr std::size_t kMaxBridgeMessageBytes = 1024 * 1024;
-inline constexpr int kMaxBridgeMessageNesting = 256;
 
 class CommandDispatcher {
  public:
   CommandDispatcher(std::string invoke_key, std::shared_ptr<const AccessControl> access,
                     std::vector<std::shared_ptr<Facility>> facilities,
                     AppCommandHandler app_commands = default_command_handler(),
-                    DiagnosticSink diagnostics = write_to_standard_error);
+                    DiagnosticSink diagnostics = write_to_standard_error,
+                    SteadyClock clock = std::chrono::steady_clock::now);
 
   // Never throws; whatever goes wrong ends as a reply, or as a diagnostic line.
   void dispatch(platform::ScriptMessage message, const Caller& caller) noexcept;
@@ -54,11 +51,12 @@ class CommandDispatcher {
   void dispatch_checked(platform::ScriptMessage message, const Caller& caller);
   Facility* find_facility(std::string_view name) const;
 
-  std::string invoke_key_;
+  std::string envelope_head_;
   std::shared_ptr<const AccessControl> access_;
   std::vector<std::shared_ptr<Facility>> facilities_;
   AppCommandHandler app_commands_;
   DiagnosticSink diagnostics_;
+  ThrottledReport unkeyed_;
 };
 
 }  // namespace vibrel

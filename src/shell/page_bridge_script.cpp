@@ -2,20 +2,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/bridge_envelope.h"
+
 namespace vibrel {
 namespace {
 
-constexpr std::string_view kInvalidArguments = "invoke arguments must be an object";
+// The host's channel was missing when the page started: the engine gave this
+// frame no bridge.
+constexpr std::string_view kNoChannel = "invoke is not available: the host's channel is missing";
 
-// @NAME@ markers are replaced by JSON string literals.
+// @NAME@ markers are replaced by JSON string literals. The key is only ever
+// part of `head`, outside every function a page can reach, so that neither
+// code run by JSON.stringify nor a function's source text shows it.
 constexpr std::string_view kTemplate = R"JS((function () {
   'use strict';
-  var key = @KEY@;
+  var head = @HEAD@;
+  var argsField = @ARGS_FIELD@;
+  var malformed = @MALFORMED@;
   var apply = Reflect.apply;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
   var isArray = Array.isArray;
   var stringify = JSON.stringify;
+  var parse = JSON.parse;
   var PromiseType = Promise;
   var then = Promise.prototype.then;
   var channel = null;
@@ -25,31 +34,50 @@ constexpr std::string_view kTemplate = R"JS((function () {
     post = channel.postMessage;
   } catch (e) {}
 
-  function send(text) {
-    if (post === null) {
-      channel = window.webkit.messageHandlers[@CHANNEL@];
-      post = channel.postMessage;
+  // The call as text, or null when it cannot be written. Only the command and
+  // the arguments pass through JSON.stringify; the rest are literals.
+  function envelope(cmd, args) {
+    if (typeof cmd !== 'string') return null;
+    if (args === undefined) args = {};
+    if (args === null || typeof args !== 'object' || isArray(args)) return null;
+    var argsText;
+    try {
+      argsText = stringify(args);
+    } catch (e) {
+      return null;
     }
-    return apply(post, channel, [text]);
+    if (typeof argsText !== 'string') return null;
+    return head + stringify(cmd) + argsField + argsText + '}';
   }
 
-  function text_of(error) {
-    return error !== null && typeof error === 'object' && typeof error.message === 'string'
-        ? error.message : String(error);
+  // The engine rejects with an Error whose own message is the refusal written
+  // as a JSON string literal.
+  function refusal_of(error) {
+    var text = error !== null && typeof error === 'object' ? error.message : error;
+    if (typeof text !== 'string') return malformed;
+    try {
+      var decoded = parse(text);
+      if (typeof decoded === 'string') return decoded;
+    } catch (e) {}
+    return text;
   }
 
   function invoke(cmd, args) {
     return new PromiseType(function (resolve, reject) {
-      if (args === undefined) args = {};
-      if (args === null || typeof args !== 'object' || isArray(args)) {
-        reject(@INVALID_ARGUMENTS@);
+      if (post === null) {
+        reject(@NO_CHANNEL@);
+        return;
+      }
+      var text = envelope(cmd, args);
+      if (text === null) {
+        reject(malformed);
         return;
       }
       try {
-        var answer = send(stringify({ key: key, cmd: cmd, args: args }));
-        apply(then, answer, [resolve, function (error) { reject(text_of(error)); }]);
+        var answer = apply(post, channel, [text]);
+        apply(then, answer, [resolve, function (error) { reject(refusal_of(error)); }]);
       } catch (error) {
-        reject(text_of(error));
+        reject(refusal_of(error));
       }
     });
   }
@@ -81,9 +109,11 @@ std::string page_bridge_script(std::string_view invoke_key) {
   replace_marker(script, "@CHANNEL@", js_string(kBridgeChannelName));
   replace_marker(script, "@FLAG@", js_string(kAppFlagName));
   replace_marker(script, "@BRIDGE@", js_string(kBridgeObjectName));
-  replace_marker(script, "@INVALID_ARGUMENTS@", js_string(kInvalidArguments));
+  replace_marker(script, "@ARGS_FIELD@", js_string(kEnvelopeArgsField));
+  replace_marker(script, "@MALFORMED@", js_string(kMalformedCallRefusal));
+  replace_marker(script, "@NO_CHANNEL@", js_string(kNoChannel));
   // Last, so that marker-like text inside the key is never replaced.
-  replace_marker(script, "@KEY@", js_string(invoke_key));
+  replace_marker(script, "@HEAD@", js_string(envelope_head(invoke_key)));
   return script;
 }
 

@@ -31,6 +31,7 @@
 #include "navigation/launcher.h"
 #include "page_script.h"
 #include "shell/application.h"
+#include "shell/bridge_envelope.h"
 #include "shell/command_dispatcher.h"
 #include "shell_recorder.h"
 #include "test_hosts.h"
@@ -41,6 +42,7 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 constexpr char kWindowLabel[] = "main";
 constexpr char kOpenLinkRefusal[] = "Command plugin:launcher|open_link not allowed by ACL";
@@ -80,6 +82,7 @@ class BridgeTest : public EngineTest {
     config.start_url = url;
     config.page_scripts = application_.page_scripts();
     config.handlers.script_message = [this, shown](platform::ScriptMessage message) {
+      ++messages_;
       if (!*shown) return;
       const platform::WebView& view = **shown;
       dispatcher_.dispatch(std::move(message),
@@ -133,6 +136,7 @@ class BridgeTest : public EngineTest {
   // Makes the run's invoke key and renders the page scripts with it.
   Application application_{shell_};
   std::vector<std::string> diagnostics_;
+  int messages_ = 0;  // posted to the channel, whatever became of them
   CommandDispatcher dispatcher_{application_.invoke_key(),
                                 empty_grants(),
                                 {launcher_},
@@ -198,7 +202,7 @@ TEST_F(BridgeTest, AForeignKeyGetsNoAnswerAndItsReportNamesNoKey) {
                             "const post = (key) => window.webkit.messageHandlers.vibrel"
                             "    .postMessage(JSON.stringify({key, cmd: 'version', args: {}}));"
                             "const settle = (p) => Promise.race(["
-                            "  p.then(() => 'resolved', (e) => e.message),"
+                            "  p.then(() => 'resolved', (e) => JSON.parse(e.message)),"
                             "  new Promise((r) => setTimeout(() => r('pending'), " +
                                 std::to_string(kPendingAfterMs) +
                                 "))]);"
@@ -208,7 +212,8 @@ TEST_F(BridgeTest, AForeignKeyGetsNoAnswerAndItsReportNamesNoKey) {
   EXPECT_EQ(*got, json({"Command version not allowed by ACL", "pending", "pending", "pending",
                         "pending"}));
 
-  ASSERT_EQ(diagnostics_.size(), foreign.size());
+  // Counted on standard error, at most a line a second.
+  ASSERT_FALSE(diagnostics_.empty());
   for (const std::string& line : diagnostics_) {
     SCOPED_TRACE(line);
     EXPECT_EQ(line.find(key.substr(0, 10)), std::string::npos);
@@ -282,6 +287,235 @@ bool wait_in_page(WebKitWebView* view, const std::string& expression) {
     run_for(20ms);
   }
   return false;
+}
+
+TEST_F(BridgeTest, TheInvokeKeyNeverReachesCodeThePageControls) {
+  WebKitWebView* view = open_page(dashboard_url());
+  const std::string key = application_.invoke_key();
+
+  // Every hook the built-ins reach through prototypes: toJSON, conversion to
+  // a primitive, accessors for the envelope's field names, and the methods a
+  // script builds texts and calls with. Each records what it was given; the
+  // page then looks for the key in all of it.
+  auto got = evaluate_async(view, R"(
+    const rapply = Reflect.apply, push = Array.prototype.push, seen = [];
+    let inside = false;
+    const note = (...values) => {
+      if (inside) return;
+      inside = true;
+      try { for (const value of values) rapply(push, seen, [value]); } finally { inside = false; }
+    };
+    const restore = [];
+    const trap = (target, name, descriptor) => {
+      rapply(push, restore, [[target, name, Object.getOwnPropertyDescriptor(target, name)]]);
+      Object.defineProperty(target, name, {configurable: true, ...descriptor});
+    };
+    const wrap = (target, name) => {
+      const original = target[name];
+      trap(target, name, {writable: true, value: function (...args) {
+        note(this, ...args);
+        return rapply(original, this, args);
+      }});
+    };
+    const prototypes = [Object.prototype, String.prototype, Array.prototype, Number.prototype,
+                        Boolean.prototype, Symbol.prototype, Function.prototype];
+    const answers = [];
+    try {
+      for (const proto of prototypes) {
+        trap(proto, 'toJSON', {writable: true, value: function (k) { note(this, k); return this; }});
+        trap(proto, Symbol.toPrimitive, {writable: true, value: function (hint) {
+          note(this, hint);
+          return 'primitive';
+        }});
+      }
+      for (const name of ['key', 'cmd', 'args', 'then']) {
+        trap(Object.prototype, name, {get() { note(this, name); }, set(value) { note(this, value); }});
+      }
+      for (const name of ['concat', 'replace', 'slice', 'substring', 'split', 'toString', 'valueOf',
+                          'padEnd', 'normalize', 'at', 'charAt']) {
+        wrap(String.prototype, name);
+      }
+      for (const name of ['join', 'push', 'concat', 'map', 'slice', 'toString']) {
+        wrap(Array.prototype, name);
+      }
+      for (const name of ['apply', 'call', 'bind', 'toString']) wrap(Function.prototype, name);
+      wrap(Object.prototype, 'toString');
+      wrap(Object.prototype, 'hasOwnProperty');
+
+      const bridge = window.__VIBREL_BRIDGE__;
+      for (const [cmd, args] of [['version', {nested: {list: [1, 'two', new String('three')]}}],
+                                 ['plugin:window|title', undefined],
+                                 ['plugin:window|title', 5]]) {
+        try {
+          await bridge.invoke(cmd, args);
+          answers.push('resolved');
+        } catch (e) {
+          answers.push(e);
+        }
+      }
+    } finally {
+      for (const [target, name, descriptor] of restore.reverse()) {
+        if (descriptor) Object.defineProperty(target, name, descriptor);
+        else delete target[name];
+      }
+    }
+    const shown = seen.map((value) => {
+      try {
+        return typeof value === 'function' ? String(value)
+            : typeof value === 'symbol' ? value.description : JSON.stringify(value) ?? String(value);
+      } catch (e) {
+        return String(e);
+      }
+    });
+    shown.push(String(window.__VIBREL_BRIDGE__.invoke));
+    return {answers, seen: shown.join('\n')};)");
+  ASSERT_TRUE(got) << got.error();
+  const std::string seen = (*got)["seen"].get<std::string>();
+  const std::size_t leaked = seen.find(key);
+  EXPECT_EQ(leaked, std::string::npos) << seen.substr(leaked < 300 ? 0 : leaked - 300, 400);
+  // The hooks did run on what the page passed in.
+  EXPECT_NE(seen.find("\"nested\""), std::string::npos) << seen;
+  EXPECT_EQ((*got)["answers"],
+            json({"Command version not allowed by ACL",
+                  "Command plugin:window|title not allowed by ACL", kMalformedCallRefusal}));
+  EXPECT_TRUE(diagnostics_.empty());
+}
+
+TEST_F(BridgeTest, MalformedCallsWithTheKeyAreRefusedWithOneTextAndRefusalsArriveWhole) {
+  WebKitWebView* view = open_page(dashboard_url());
+  struct Case {
+    const char* name;
+    const char* cmd;  // JavaScript expressions
+    const char* args;
+    json answer;
+  };
+  const Case cases[] = {
+      {"number command", "5", "{}", refused(kMalformedCallRefusal)},
+      {"null command", "null", "{}", refused(kMalformedCallRefusal)},
+      {"object command", "{toString: () => 'version'}", "{}", refused(kMalformedCallRefusal)},
+      {"String object command", "new String('version')", "{}", refused(kMalformedCallRefusal)},
+      {"symbol command", "Symbol('version')", "{}", refused(kMalformedCallRefusal)},
+      {"arguments written as a number", "'version'", "{toJSON: () => 5}",
+       refused(kMalformedCallRefusal)},
+      {"arguments written as nothing", "'version'", "{toJSON: () => undefined}",
+       refused(kMalformedCallRefusal)},
+      {"arguments that cannot be written", "'version'",
+       "(() => { const a = {}; a.a = a; return a; })()", refused(kMalformedCallRefusal)},
+      {"arguments over the size limit", "'version'", "{pad: 'x'.repeat(2 * 1024 * 1024)}",
+       refused(kMalformedCallRefusal)},
+      {"arguments over the nesting limit", "'version'",
+       "(() => { let a = {}; for (let i = 0; i < 300; ++i) a = {a}; return a; })()",
+       refused(kMalformedCallRefusal)},
+      {"a lone surrogate in the command", "'plugin:\\uD800|x'", "{}",
+       refused(kMalformedCallRefusal)},
+      {"NUL in the command", "'plugin:launcher\\u0000|open_link'", "{}",
+       refused("Command plugin:launcher\0|open_link not allowed by ACL"s)},
+      {"text beyond ASCII", "'plugin:ñ|\\u{1F642}'", "{}",
+       refused("Command plugin:ñ|\U0001F642 not allowed by ACL")},
+      {"a well-formed call after all that", "'version'", "{}",
+       refused("Command version not allowed by ACL")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got =
+        evaluate_async(view, std::string("try {"
+                                         "  const value = await window.__VIBREL_BRIDGE__.invoke(") +
+                                 c.cmd + ", " + c.args +
+                                 ");"
+                                 "  return {how: 'resolved', value: value ?? null};"
+                                 "} catch (e) {"
+                                 "  return {how: 'rejected', type: typeof e, value: e};"
+                                 "}");
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, c.answer);
+  }
+  EXPECT_TRUE(diagnostics_.empty());
+}
+
+TEST_F(BridgeTest, MalformedMessagesAreAnsweredOnlyWhenTheyCarryTheKey) {
+  WebKitWebView* view = open_page(dashboard_url());
+  const std::string key = application_.invoke_key();
+  std::string foreign = key;
+  foreign.back() = foreign.back() == 'x' ? 'y' : 'x';
+
+  // Bodies posted straight to the channel, each once with the run's key and
+  // once with another: the same fault answered with the same text, or silence.
+  const std::string bodies[] = {
+      R"(5,"args":{}})",
+      R"("version","args":[]})",
+      R"("version","args":5})",
+      R"("version")",
+      R"("version","args":{"pad":")" + std::string(2 * 1024 * 1024, 'x') + R"("}})",
+      R"("version","args":)" + std::string(300, '[') + std::string(300, ']') + "}",
+  };
+  std::string posts = "[";
+  for (const std::string& body : bodies) {
+    for (const std::string& k : {key, foreign}) {
+      posts += js(R"({"key":")" + k + R"(","cmd":)" + body) + ",";
+    }
+  }
+  posts += js("not JSON at all") + "]";
+  auto got = evaluate_async(view,
+                            "const settle = (p) => Promise.race(["
+                            "  p.then(() => 'resolved', (e) => JSON.parse(e.message)),"
+                            "  new Promise((r) => setTimeout(() => r('pending'), " +
+                                std::to_string(kPendingAfterMs) +
+                                "))]);"
+                                "return await Promise.all(" +
+                                posts +
+                                ".map((body) => settle("
+                                "    window.webkit.messageHandlers.vibrel.postMessage(body))));");
+  ASSERT_TRUE(got) << got.error();
+  json expected = json::array();
+  for (std::size_t i = 0; i < std::size(bodies); ++i) {
+    expected.push_back(kMalformedCallRefusal);
+    expected.push_back("pending");
+  }
+  expected.push_back("pending");
+  EXPECT_EQ(*got, expected);
+  for (const std::string& line : diagnostics_) EXPECT_EQ(line.find(key), std::string::npos);
+}
+
+TEST_F(BridgeTest, UnansweredCallsAreKeptOnlyUpToTheBoundAndTheOldestLeaveAsTheEngineShowsThem) {
+  WebKitWebView* view = open_page(dashboard_url());
+  const std::string key = application_.invoke_key();
+  constexpr int kBeyond = 5;
+  const int posts = static_cast<int>(platform::kMaxUnansweredReplies) + kBeyond;
+
+  // The engine shows a call whose reply is released unanswered as resolved
+  // with no value; a call still held stays pending.
+  auto started =
+      evaluate(view, "window.flood = []; for (let i = 0; i < " + std::to_string(posts) +
+                         "; ++i) {"
+                         "  const entry = {state: 'pending'};"
+                         "  flood.push(entry);"
+                         "  window.webkit.messageHandlers.vibrel.postMessage("
+                         "      JSON.stringify({key: 'not the key', cmd: 'version', args: {}}))"
+                         "    .then((v) => { entry.state = 'resolved ' + typeof v; },"
+                         "          (e) => { entry.state = 'rejected ' + e.message; });"
+                         "} true");
+  ASSERT_EQ(started, json(true));
+  ASSERT_TRUE(run_until([&] { return messages_ >= posts; }));
+  ASSERT_TRUE(wait_in_page(
+      view, "flood.slice(0, " + std::to_string(kBeyond) + ").every((e) => e.state !== 'pending')"));
+  run_for(std::chrono::milliseconds(kPendingAfterMs));
+  auto states = evaluate(view,
+                         "const counts = {};"
+                         "flood.forEach((e, i) => {"
+                         "  const k = (i < " +
+                             std::to_string(kBeyond) +
+                             " ? 'oldest ' : 'rest ') + e.state;"
+                             "  counts[k] = (counts[k] || 0) + 1;"
+                             "});"
+                             "counts");
+  EXPECT_EQ(states,
+            json({{"oldest resolved undefined", kBeyond}, {"rest pending", posts - kBeyond}}));
+
+  // The run's own calls are still answered, and standard error got far fewer
+  // lines than messages, none with a key in it.
+  EXPECT_EQ(invoke(view, "version"), refused("Command version not allowed by ACL"));
+  EXPECT_LT(diagnostics_.size(), 10u);
+  for (const std::string& line : diagnostics_) EXPECT_EQ(line.find(key), std::string::npos);
 }
 
 TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_web_view.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,46 @@ void guarded(const char* where, Fn&& fn) noexcept {
   }
 }
 
+// The replies of calls the host left unanswered, kept so that their promises
+// stay pending, at most kMaxUnansweredReplies of them. Beyond that the oldest
+// is released unanswered, which the engine shows the page as that call's
+// promise resolving with undefined: every way of letting a reply go settles
+// its promise, and this one carries nothing from the host.
+class UnansweredReplies {
+ public:
+  UnansweredReplies() = default;
+  UnansweredReplies(const UnansweredReplies&) = delete;
+  UnansweredReplies& operator=(const UnansweredReplies&) = delete;
+  ~UnansweredReplies() {
+    for (WebKitScriptMessageReply* reply : replies_) webkit_script_message_reply_unref(reply);
+  }
+
+  // Takes over the caller's reference.
+  void keep(WebKitScriptMessageReply* reply) {
+    replies_.push_back(reply);
+    while (replies_.size() > kMaxUnansweredReplies) {
+      webkit_script_message_reply_unref(replies_.front());
+      replies_.pop_front();
+    }
+  }
+
+ private:
+  std::deque<WebKitScriptMessageReply*> replies_;
+};
+
 class GtkScriptReply final : public ScriptReply {
  public:
   GtkScriptReply(WebKitScriptMessageReply* reply, JSCContext* context,
-                 std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered)
+                 std::shared_ptr<UnansweredReplies> unanswered)
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
         unanswered_(std::move(unanswered)) {}
 
   ~GtkScriptReply() override {
-    // A reply released unanswered would settle the page's promise; keeping it
-    // with the view leaves the promise pending, which is what an unanswered
-    // call must look like to the page.
-    if (reply_) unanswered_->push_back(reply_);
+    // Released here, the reply would settle the page's promise at once.
+    if (WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr)) {
+      on_main_thread([unanswered = unanswered_, reply] { unanswered->keep(reply); });
+    }
     g_object_unref(context_);
   }
 
@@ -83,7 +111,7 @@ class GtkScriptReply final : public ScriptReply {
 
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
-  std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered_;
+  std::shared_ptr<UnansweredReplies> unanswered_;
 };
 
 class GtkSchemeResponder final : public SchemeResponder {
@@ -136,8 +164,7 @@ class GtkSchemeResponder final : public SchemeResponder {
 class GtkWebView final : public WebView {
  public:
   GtkWebView(GtkEngineContext& context, GtkContainer* container, WebViewConfig config)
-      : config_(std::move(config)),
-        unanswered_(std::make_shared<std::vector<WebKitScriptMessageReply*>>()) {
+      : config_(std::move(config)), unanswered_(std::make_shared<UnansweredReplies>()) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const std::string& source : config_.page_scripts) {
       WebKitUserScript* script =
@@ -188,7 +215,6 @@ class GtkWebView final : public WebView {
     gtk_widget_destroy(GTK_WIDGET(view_));
     g_object_unref(view_);
     g_object_unref(content_);
-    for (WebKitScriptMessageReply* reply : *unanswered_) webkit_script_message_reply_unref(reply);
   }
 
   const std::string& label() const override { return config_.label; }
@@ -354,7 +380,7 @@ class GtkWebView final : public WebView {
   WebViewConfig config_;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
-  std::shared_ptr<std::vector<WebKitScriptMessageReply*>> unanswered_;
+  std::shared_ptr<UnansweredReplies> unanswered_;
 
   friend void on_local_request(WebKitURISchemeRequest*, gpointer);
 };

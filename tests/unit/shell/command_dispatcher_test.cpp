@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -10,16 +12,17 @@
 #include "access/capability.h"
 #include "access/command_address.h"
 #include "access/facility_manifests.h"
+#include "shell/bridge_envelope.h"
 
 namespace vibrel {
 namespace {
 
 using nlohmann::json;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::StartsWith;
 
 constexpr std::string_view kKey = "HelloWorldHelloWorld";
 constexpr std::string_view kDashboard = "https://myvibrel.com/dashboard";
@@ -37,7 +40,11 @@ class RecordingReply : public platform::ScriptReply {
  public:
   explicit RecordingReply(Answer& answer) : answer_(answer) {}
   void resolve(std::string json) override { record(Answer::Kind::Resolved, std::move(json)); }
-  void reject(std::string text) override { record(Answer::Kind::Rejected, std::move(text)); }
+  // Refusals travel as ASCII JSON string literals; recorded as the page reads them.
+  void reject(std::string text) override {
+    EXPECT_TRUE(std::ranges::all_of(text, [](char c) { return c > 0 && c < 0x7f; })) << text;
+    record(Answer::Kind::Rejected, json::parse(text).get<std::string>());
+  }
 
  private:
   void record(Answer::Kind kind, std::string text) {
@@ -71,8 +78,10 @@ class FakeFacility : public Facility {
   std::set<std::string> commands_;
 };
 
+// A call as the page's bridge script writes it.
 std::string body(std::string_view cmd, json args = json::object(), std::string_view key = kKey) {
-  return json{{"key", key}, {"cmd", cmd}, {"args", std::move(args)}}.dump();
+  return envelope_head(key) + json(cmd).dump() + std::string(kEnvelopeArgsField) + args.dump() +
+         "}";
 }
 
 class CommandDispatcherTest : public ::testing::Test {
@@ -96,8 +105,8 @@ class CommandDispatcherTest : public ::testing::Test {
       "launcher", std::set<std::string>{"open_link", "throws", "rejects"});
   std::shared_ptr<FakeFacility> window_ =
       std::make_shared<FakeFacility>("window", std::set<std::string>{"title"});
+  std::vector<std::string> lines;  // outlives the dispatcher, which may write as it goes
   std::optional<CommandDispatcher> dispatcher_;
-  std::vector<std::string> lines;
 };
 
 TEST_F(CommandDispatcherTest, WithoutGrantsEveryCallButTheChannelFetchIsRefused) {
@@ -200,7 +209,9 @@ TEST_F(CommandDispatcherTest, GrantedCallsReachTheFacilityWithTheirPermissionAnd
     const auto answer = send(body(c.cmd), c.page, c.window);
     EXPECT_EQ(answer.kind, c.rejection.empty() ? Answer::Kind::Resolved : Answer::Kind::Rejected)
         << c.cmd << " from " << c.page << " in " << c.window;
-    if (!c.rejection.empty()) EXPECT_EQ(answer.text, c.rejection) << c.cmd << " from " << c.page;
+    if (!c.rejection.empty()) {
+      EXPECT_EQ(answer.text, c.rejection) << c.cmd << " from " << c.page;
+    }
   }
 }
 
@@ -237,42 +248,66 @@ TEST_F(CommandDispatcherTest, LocalApplicationCommandsGoToTheApplicationsHandler
   EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST_F(CommandDispatcherTest, MalformedMessagesAreDroppedWithOneLine) {
+TEST_F(CommandDispatcherTest, MalformedCallsAreRefusedWithOneTextOnlyWhenTheyCarryTheKey) {
+  const std::string head = envelope_head(kKey);
   const std::string nested = std::string(100000, '[') + std::string(100000, ']');
-  const std::string huge = body("version", {{"pad", std::string(kMaxBridgeMessageBytes, 'x')}});
-  const std::string bodies[] = {
+  const std::string cases[] = {
       "",
-      "not json",
-      "{\"key\":",
-      "[]",
-      "\"text\"",
-      R"({"cmd":"version","args":{}})",
-      json{{"key", kKey}, {"args", json::object()}}.dump(),
-      json{{"key", kKey}, {"cmd", "version"}}.dump(),
-      json{{"key", kKey}, {"cmd", "version"}, {"args", json::array()}}.dump(),
-      json{{"key", kKey}, {"cmd", 5}, {"args", json::object()}}.dump(),
-      json{{"key", nullptr}, {"cmd", "version"}, {"args", json::object()}}.dump(),
-      R"({"key":")" + std::string(kKey) + R"(","cmd":"version","args":)" + nested + "}",
-      huge,
+      "5,\"args\":{}}",
+      "null,\"args\":{}}",
+      "{},\"args\":{}}",
+      "\"version\"}",
+      "\"version\",\"args\":5}",
+      "\"version\",\"args\":[]}",
+      "\"version\",\"args\":{}",
+      "\"version\",\"args\":{}}trailing",
+      "\"version\",\"args\":" + nested + "}",
+      "\"version\",\"args\":{\"pad\":\"" + std::string(kMaxBridgeMessageBytes, 'x') + "\"}}",
+      "\"\\ud800\",\"args\":{}}",
   };
-  for (const auto& message : bodies) {
-    lines.clear();
-    const auto answer = send(message, kLocalPage);
-    EXPECT_EQ(answer.kind, Answer::Kind::Pending) << message.substr(0, 80);
-    EXPECT_EQ(answer.count, 0) << message.substr(0, 80);
-    EXPECT_THAT(lines, ElementsAre(StartsWith("vibrel: dropped a malformed bridge message")))
-        << message.substr(0, 80);
+  for (const std::string& rest : cases) {
+    SCOPED_TRACE(rest.substr(0, 80));
+    const auto answer = send(head + rest, kLocalPage);
+    EXPECT_EQ(answer.kind, Answer::Kind::Rejected);
+    EXPECT_EQ(answer.text, kMalformedCallRefusal);
+    EXPECT_EQ(answer.count, 1);
   }
+  EXPECT_THAT(lines, IsEmpty()) << "a refusal is not logged";
+  EXPECT_THAT(launcher_->calls, IsEmpty());
 }
 
-TEST_F(CommandDispatcherTest, WrongKeyGetsNoReplyAndALineWithoutEitherKey) {
-  for (std::string_view wrong : {"HelloWorldHelloWorle", "", "HelloWorld"}) {
-    lines.clear();
-    const auto answer = send(body(kChannelFetchAddress, json::object(), wrong), kLocalPage);
-    EXPECT_EQ(answer.count, 0) << wrong;
-    ASSERT_EQ(lines.size(), 1u) << wrong;
-    EXPECT_THAT(lines[0], HasSubstr("invoke key"));
-    EXPECT_THAT(lines[0], Not(HasSubstr("HelloWorld")));
+TEST_F(CommandDispatcherTest, MessagesWithoutTheKeyGetNoReplyAndACountWithoutEitherKey) {
+  auto now = std::chrono::steady_clock::time_point{};
+  dispatcher_.emplace(
+      std::string(kKey), std::make_shared<AccessControl>(GrantTables{}),
+      std::vector<std::shared_ptr<Facility>>{}, default_command_handler(),
+      [this](std::string_view line) { lines.emplace_back(line); }, [&now] { return now; });
+  const std::string messages[] = {
+      body(kChannelFetchAddress, json::object(), "HelloWorldHelloWorle"),
+      body(kChannelFetchAddress, json::object(), ""),
+      body(kChannelFetchAddress, json::object(), "HelloWorld"),
+      body("version", json::object(), std::string(kKey) + "x"),
+      // The key elsewhere than at the head, as only a forger would write it.
+      R"({"cmd":"version","args":{},"key":"HelloWorldHelloWorld"})",
+      "",
+      "not json",
+      std::string(kMaxBridgeMessageBytes + 1, '['),
+  };
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message.substr(0, 80));
+    EXPECT_EQ(send(message, kLocalPage).count, 0);
+  }
+  // The first at once, the rest when a second has passed or the dispatcher goes.
+  now += std::chrono::milliseconds(999);
+  EXPECT_EQ(send("not json", kLocalPage).count, 0);
+  now += std::chrono::milliseconds(1);
+  EXPECT_EQ(send("not json", kLocalPage).count, 0);
+  EXPECT_EQ(send("not json", kLocalPage).count, 0);
+  dispatcher_.reset();
+  EXPECT_THAT(lines, ElementsAre(EndsWith(": 1"), EndsWith(": 9"), EndsWith(": 1")));
+  for (const std::string& line : lines) {
+    EXPECT_THAT(line, HasSubstr("invoke key"));
+    EXPECT_THAT(line, Not(HasSubstr("HelloWorld")));
   }
 }
 

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "shell/bridge_envelope.h"
 
 namespace vibrel {
 namespace {
@@ -49,12 +52,20 @@ const show = (name, value) => out.push(name + '=' + stringify(value));
   show('resolved', await bridge.invoke('plugin:launcher|open_link', { url: 'https://x/' }));
   show('posted', JSON.parse(posted[0]));
 
-  answer = () => Promise.reject(new Error('Command version not found'));
+  // Refusals arrive as JSON string literals, read back whole.
+  answer = () => Promise.reject(new Error('"Command version\\u0000| not found"'));
   try { await bridge.invoke('version'); } catch (e) { show('rejected', e); }
   show('default args', JSON.parse(posted[1]).args);
+  answer = () => Promise.reject(new Error('not a literal'));
+  try { await bridge.invoke('version'); } catch (e) { show('rejected as is', e); }
 
-  try { await bridge.invoke('version', 5); } catch (e) { show('bad args', e); }
-  show('posted after bad args', posted.length);
+  for (const [cmd, args] of [['version', 5], ['version', null], ['version', []],
+                             [5, {}], [null, {}], [Symbol('version'), {}],
+                             ['version', { toJSON: () => undefined }],
+                             ['version', (() => { const a = {}; a.a = a; return a; })()]]) {
+    try { await bridge.invoke(cmd, args); } catch (e) { show('not sent', e); }
+  }
+  show('posted after the malformed', posted.length);
 
   // Page code that replaces the channel or JSON afterwards sees no calls.
   const stolen = [];
@@ -87,6 +98,7 @@ TEST(PageBridgeScript, GivesPagesAReadOnlyFlagAndAnInvokeThatCarriesTheKey) {
   const auto output =
       run_node(std::string(kPageBefore) + page_bridge_script(kKey) + std::string(kPageAfter));
   const std::string key_json = R"("a<b>c/d\\'\"{}[]@KEY@z")";
+  const std::string not_sent = "not sent=" + nlohmann::json(kMalformedCallRefusal).dump() + "\n";
   EXPECT_EQ(output,
             "flag=true\n"
             "flag after writes=true\n"
@@ -97,10 +109,12 @@ TEST(PageBridgeScript, GivesPagesAReadOnlyFlagAndAnInvokeThatCarriesTheKey) {
             "posted={\"key\":" +
                 key_json +
                 ",\"cmd\":\"plugin:launcher|open_link\",\"args\":{\"url\":\"https://x/\"}}\n"
-                "rejected=\"Command version not found\"\n"
+                "rejected=\"Command version\\u0000| not found\"\n"
                 "default args={}\n"
-                "bad args=\"invoke arguments must be an object\"\n"
-                "posted after bad args=2\n"
+                "rejected as is=\"not a literal\"\n" +
+                not_sent + not_sent + not_sent + not_sent + not_sent + not_sent + not_sent +
+                not_sent +
+                "posted after the malformed=3\n"
                 "stolen=[]\n"
                 "posted last=\"pending\"\n");
 }
