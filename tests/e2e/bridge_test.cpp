@@ -53,6 +53,15 @@ constexpr char kLocalHttpPage[] = "http://vibrel.localhost/";
 // answered call settles within a few milliseconds.
 constexpr int kPendingAfterMs = 1000;
 
+// A page function that posts a body straight to the channel and gives what
+// became of it: "resolved", the refusal text, or "pending".
+const std::string kPostAndSettle =
+    "((body) => Promise.race(["
+    "  window.webkit.messageHandlers.vibrel.postMessage(body)"
+    "    .then(() => 'resolved', (e) => JSON.parse(e.message)),"
+    "  new Promise((r) => setTimeout(() => r('pending'), " +
+    std::to_string(kPendingAfterMs) + "))]))";
+
 // A text as a JavaScript string literal.
 std::string js(std::string_view text) { return json(text).dump(); }
 
@@ -199,15 +208,9 @@ TEST_F(BridgeTest, AForeignKeyGetsNoAnswerAndItsReportNamesNoKey) {
   for (const std::string& k : foreign) keys += ", " + js(k);
   keys += "]";
   auto got = evaluate_async(view,
-                            "const post = (key) => window.webkit.messageHandlers.vibrel"
-                            "    .postMessage(JSON.stringify({key, cmd: 'version', args: {}}));"
-                            "const settle = (p) => Promise.race(["
-                            "  p.then(() => 'resolved', (e) => JSON.parse(e.message)),"
-                            "  new Promise((r) => setTimeout(() => r('pending'), " +
-                                std::to_string(kPendingAfterMs) +
-                                "))]);"
-                                "return await Promise.all(" +
-                                keys + ".map((k) => settle(post(k))));");
+                            "const call = (key) => JSON.stringify({key, cmd: 'version', args: {}});"
+                            "return await Promise.all(" +
+                                keys + ".map((k) => " + kPostAndSettle + "(call(k))));");
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(*got, json({"Command version not allowed by ACL", "pending", "pending", "pending",
                         "pending"}));
@@ -455,16 +458,8 @@ TEST_F(BridgeTest, MalformedMessagesAreAnsweredOnlyWhenTheyCarryTheKey) {
     }
   }
   posts += js("not JSON at all") + "]";
-  auto got = evaluate_async(view,
-                            "const settle = (p) => Promise.race(["
-                            "  p.then(() => 'resolved', (e) => JSON.parse(e.message)),"
-                            "  new Promise((r) => setTimeout(() => r('pending'), " +
-                                std::to_string(kPendingAfterMs) +
-                                "))]);"
-                                "return await Promise.all(" +
-                                posts +
-                                ".map((body) => settle("
-                                "    window.webkit.messageHandlers.vibrel.postMessage(body))));");
+  auto got =
+      evaluate_async(view, "return await Promise.all(" + posts + ".map(" + kPostAndSettle + "));");
   ASSERT_TRUE(got) << got.error();
   json expected = json::array();
   for (std::size_t i = 0; i < std::size(bodies); ++i) {
