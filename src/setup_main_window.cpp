@@ -1,5 +1,7 @@
 #include "setup_main_window.h"
 
+#include <iostream>
+
 #include "fatal_stop.h"
 #include "main_window_settings.h"
 #include "navigation/navigation_policy.h"
@@ -7,14 +9,17 @@
 #include "url/url.h"
 
 namespace vibrel {
+namespace {
 
-std::expected<void, std::string> setup_main_window(Application& app) {
+constexpr char kAnotherWindowFailed[] = "vibrel: could not open another window: ";
+
+std::expected<void, std::string> build_main_window(Application& app, std::string label) {
   auto start_url = url::parse(main_window_start_url());
   if (!start_url) {
     fatal_stop(std::string(kStartUrlIsValid) + ": " + start_url.error().description);
   }
   platform::Platform& platform = app.platform();
-  auto window = WindowBuilder(app, kMainWindowLabel, std::move(*start_url))
+  auto window = WindowBuilder(app, std::move(label), std::move(*start_url))
                     .title(kMainWindowTitle)
                     .inner_size(kMainWindowInnerSize)
                     .min_inner_size(kMainWindowMinInnerSize)
@@ -24,6 +29,18 @@ std::expected<void, std::string> setup_main_window(Application& app) {
                     .build();
   if (!window) return std::unexpected(window.error());
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> setup_main_window(Application& app) {
+  return build_main_window(app, kMainWindowLabel);
+}
+
+void open_another_main_window(Application& app) {
+  if (auto built = build_main_window(app, app.unused_window_label(kMainWindowLabel)); !built) {
+    std::cerr << kAnotherWindowFailed << built.error() << std::endl;
+  }
 }
 
 }  // namespace vibrel

@@ -13,4 +13,9 @@ inline constexpr char kStartUrlIsValid[] = "start URL is valid";
 // to the window; the application owns it.
 std::expected<void, std::string> setup_main_window(Application& app);
 
+// What a later launch of the program gets: one more main window, in the same
+// engine context, under a label of its own ("main-2", "main-3", ...). A window
+// that cannot be built is reported on standard error; the others go on.
+void open_another_main_window(Application& app);
+
 }  // namespace vibrel

@@ -29,22 +29,38 @@ ConfigRecord build_config_on_startup_thread(platform::Platform& platform) {
   return std::move(**slot);
 }
 
+[[noreturn]] void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 void start_application(platform::Platform& platform) {
   Application app(platform);
   app.add_facility(std::make_shared<Launcher>(platform));
   app.set_setup(setup_main_window);
+  app.on_window_requested(open_another_main_window);
 
   ConfigRecord config = build_config_on_startup_thread(platform);
 
   if (auto built = app.build(std::move(config)); !built) {
     fatal_stop(std::string(kErrorWhileRunning) + ": " + built.error().description);
   }
+  auto role = app.claim_instance();
+  if (!role) {
+    if (role.error().kind != LaunchRefused::Kind::ProfileInUse) {
+      fatal_stop(std::string(kErrorWhileRunning) + ": " + role.error().description);
+    }
+    std::fprintf(stderr, "%s%s\n%s\n", kProfileInUse, role.error().profile_folder.c_str(),
+                 kProfileInUseAdvice);
+    end_process(kProfileInUseExitStatus);
+  }
+  if (*role == platform::InstanceRole::HandedOver) end_process(0);
+
   auto exit_code = app.run();
   if (!exit_code) fatal_stop(kFailedToSetupApp + exit_code.error());
-  std::fflush(nullptr);
-  std::_Exit(*exit_code);
+  end_process(*exit_code);
 }
 
 }  // namespace vibrel

@@ -19,6 +19,8 @@ struct EngineRuntime {
   bool runtime_available = false;
   EngineContextRegistry contexts;
   std::string identifier;  // names the user-data folder
+  // Held from the moment this process claims the profile until it ends.
+  std::unique_ptr<platform::FolderLock> profile_lock;
 };
 
 // Called right after the event loop is created: sets the DPI mode (once per

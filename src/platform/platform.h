@@ -12,6 +12,9 @@
 //   load_application_icon   GetModuleHandleW(NULL) + LoadImageW(32512, IMAGE_ICON) + GetIconInfo
 //   create_event_loop       the event loop and its hidden wake-up window
 //   start_timer             SetTimer on the wake-up window
+//   claim_instance          (no Windows counterpart used: the desktop's own
+//                           single-instance convention, GApplication on the session bus)
+//   lock_folder             CreateFileW without sharing on a lock file
 //   set_dpi_awareness_*     SetProcessDpiAwarenessContext / SetProcessDpiAwareness /
 //   SetProcessDPIAware available_engine_version GetAvailableCoreWebView2BrowserVersionString
 //   local_app_data_folder   SHGetKnownFolderPath(FOLDERID_LocalAppData)
@@ -37,6 +40,7 @@
 #include "platform/engine_context.h"
 #include "platform/engine_environment_options.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "platform/icon.h"
 #include "platform/shell_request.h"
 #include "platform/task_dialog.h"
@@ -54,6 +58,11 @@ class ThreadHandle {
 enum class DpiAwarenessContext { PerMonitorAwareV2, PerMonitorAware };
 enum class DpiCallResult { Succeeded, Failed, Unavailable };
 enum class PathKind { Folder, NotFolder };
+// What became of this launch when it claimed the application's instance.
+enum class InstanceRole {
+  Primary,     // this process is the application's running instance
+  HandedOver,  // one already runs for this user and has been asked for a window
+};
 
 // A task waiting for its time on the main thread; dropping it cancels the
 // task. The task itself may drop its timer.
@@ -90,6 +99,18 @@ class Platform {
   // unless the timer has been dropped by then.
   virtual std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay,
                                              std::function<void()> task) = 0;
+
+  // --- the running instance ---------------------------------------------------
+  // Makes this process the one running instance of `application_id` for this
+  // user, or hands the launch over to the instance already running, which is
+  // then asked for a window. In the primary, `window_requested` runs on the
+  // main thread each time a later launch is handed over. Where the desktop
+  // offers no way to find the running instance, every launch is Primary.
+  virtual std::expected<InstanceRole, Error> claim_instance(
+      const std::string& application_id, std::function<void()> window_requested) = 0;
+  // Holds `folder` for this process until the lock is dropped (folder_lock.h).
+  virtual std::expected<std::unique_ptr<FolderLock>, FolderLockError> lock_folder(
+      const std::filesystem::path& folder) = 0;
 
   // --- desktop ----------------------------------------------------------------
   virtual Theme desktop_theme() = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/claim_profile.h"
 #include "shell/invoke_key.h"
 #include "shell/page_bridge_script.h"
 
@@ -50,6 +51,10 @@ void Application::add_facility(std::shared_ptr<Facility> facility) {
 
 void Application::set_setup(SetupStep step) { setup_ = std::move(step); }
 
+void Application::on_window_requested(WindowRequestHandler handler) {
+  window_requested_ = std::move(handler);
+}
+
 std::expected<void, platform::Error> Application::build(ConfigRecord config) {
   apply_fixed_runtime_environment(config);
   if (auto loop = platform_.create_event_loop(); !loop) return std::unexpected(loop.error());
@@ -59,6 +64,27 @@ std::expected<void, platform::Error> Application::build(ConfigRecord config) {
   // The dispatcher registers the bridge's own channel facility beside the added ones.
   dispatcher_ = std::make_unique<CommandDispatcher>(invoke_key_, std::move(access), facilities_);
   return {};
+}
+
+std::expected<platform::InstanceRole, LaunchRefused> Application::claim_instance() {
+  auto role = platform_.claim_instance(std::string(config_->identity.identifier), [this] {
+    if (exiting_) return;  // the last window is gone; nothing opens any more
+    if (!set_up_) {
+      ++pending_window_requests_;
+      return;
+    }
+    if (window_requested_) window_requested_(*this);
+  });
+  if (!role) {
+    return std::unexpected(
+        LaunchRefused{LaunchRefused::Kind::Failed, std::move(role.error().description), {}});
+  }
+  if (*role == platform::InstanceRole::HandedOver) return *role;
+  if (auto profile = claim_profile(platform_, *engine_); !profile) {
+    return std::unexpected(
+        LaunchRefused{LaunchRefused::Kind::ProfileInUse, {}, std::move(profile.error().folder)});
+  }
+  return *role;
 }
 
 std::vector<std::string> Application::page_scripts() const {
@@ -84,6 +110,11 @@ std::expected<int, std::string> Application::run() {
     if (!result) {
       setup_error_ = kSetupHookError + result.error();
       platform_.quit(1);
+      return;
+    }
+    set_up_ = true;
+    for (; pending_window_requests_ > 0 && !exiting_; --pending_window_requests_) {
+      if (window_requested_) window_requested_(*this);
     }
   });
   if (setup_error_) return std::unexpected(*setup_error_);
@@ -91,6 +122,7 @@ std::expected<int, std::string> Application::run() {
 }
 
 AppWindow& Application::adopt(std::unique_ptr<AppWindow> window) {
+  labels_used_.insert(window->label);
   windows_.push_back(std::move(window));
   return *windows_.back();
 }
@@ -100,6 +132,14 @@ AppWindow* Application::find_window(const std::string& label) {
     if (window->label == label) return window.get();
   }
   return nullptr;
+}
+
+std::string Application::unused_window_label(const std::string& base) const {
+  if (!labels_used_.contains(base)) return base;
+  for (int n = 2;; ++n) {
+    std::string label = base + "-" + std::to_string(n);
+    if (!labels_used_.contains(label)) return label;
+  }
 }
 
 void Application::window_destroyed(const std::string& label) {

@@ -71,6 +71,7 @@ bool contains_dark(const char* text) {
 GtkPlatform::GtkPlatform() = default;
 
 GtkPlatform::~GtkPlatform() {
+  if (instance_) g_object_unref(instance_);
   if (pool_) g_thread_pool_free(pool_, FALSE, TRUE);
 }
 
@@ -125,6 +126,50 @@ void GtkPlatform::run_in_background(std::function<void()> work) {
 std::unique_ptr<Timer> GtkPlatform::start_timer(std::chrono::milliseconds delay,
                                                 std::function<void()> task) {
   return std::make_unique<GtkTimer>(delay, std::move(task));
+}
+
+// The desktop's convention: the first launch owns the application's name on
+// the session bus; a later one finds it there, sends it an activation and ends.
+// GLib registers a launch without a session bus as a primary that is not
+// unique; the profile folder's lock then keeps a second engine off the profile.
+std::expected<InstanceRole, Error> GtkPlatform::claim_instance(
+    const std::string& application_id, std::function<void()> window_requested) {
+  if (!g_application_id_is_valid(application_id.c_str())) {
+    return std::unexpected(Error{"\"" + application_id + "\" is not a valid application id"});
+  }
+  GApplication* instance = g_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(instance, nullptr, &error)) {
+    g_object_unref(instance);
+    return std::unexpected(Error{std::string("cannot register on the session bus: ") +
+                                 (error ? error->message : "unknown error")});
+  }
+  if (g_application_get_is_remote(instance)) {
+    g_application_activate(instance);
+    // The activation is only queued; it must have left before this launch ends.
+    GDBusConnection* bus = g_application_get_dbus_connection(instance);
+    bool sent = bus && g_dbus_connection_flush_sync(bus, nullptr, &error);
+    g_object_unref(instance);
+    if (!sent) {
+      return std::unexpected(Error{std::string("cannot reach the running instance: ") +
+                                   (error ? error->message : "no session bus")});
+    }
+    return InstanceRole::HandedOver;
+  }
+  instance_ = instance;
+  window_requested_ = std::move(window_requested);
+  g_signal_connect(instance_, "activate", G_CALLBACK(&GtkPlatform::activated), this);
+  return InstanceRole::Primary;
+}
+
+void GtkPlatform::activated(GApplication*, gpointer self) {
+  auto& platform = *static_cast<GtkPlatform*>(self);
+  if (platform.window_requested_) run_task(platform.window_requested_);
+}
+
+std::expected<std::unique_ptr<FolderLock>, FolderLockError> GtkPlatform::lock_folder(
+    const std::filesystem::path& folder) {
+  return lock_local_folder(folder);
 }
 
 Theme GtkPlatform::desktop_theme() {

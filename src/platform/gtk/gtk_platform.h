@@ -2,6 +2,7 @@
 // The gtk backend: GTK 3 for windows and the event loop, WebKitGTK 4.1 for the
 // web engine, GIO for the desktop's handlers.
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <memory>
@@ -28,6 +29,10 @@ class GtkPlatform final : public Platform {
   void run_in_background(std::function<void()> work) override;
   std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay,
                                      std::function<void()> task) override;
+  std::expected<InstanceRole, Error> claim_instance(
+      const std::string& application_id, std::function<void()> window_requested) override;
+  std::expected<std::unique_ptr<FolderLock>, FolderLockError> lock_folder(
+      const std::filesystem::path& folder) override;
   Theme desktop_theme() override;
   DpiCallResult set_dpi_awareness_context(DpiAwarenessContext context) override;
   DpiCallResult set_dpi_awareness_per_monitor() override;
@@ -47,7 +52,11 @@ class GtkPlatform final : public Platform {
   std::expected<void, ShellError> shell_execute(const ShellRequest& request) override;
 
  private:
+  static void activated(GApplication* application, gpointer self);
+
   GThreadPool* pool_ = nullptr;
+  GApplication* instance_ = nullptr;  // registered on the session bus, when there is one
+  std::function<void()> window_requested_;
   int exit_code_ = 0;
   bool loop_running_ = false;
 };

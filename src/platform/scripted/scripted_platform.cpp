@@ -192,6 +192,26 @@ void ScriptedPlatform::quit(int exit_code) {
   wake_.notify_all();
 }
 
+std::expected<InstanceRole, Error> ScriptedPlatform::claim_instance(
+    const std::string& application_id, std::function<void()> window_requested) {
+  record("claim_instance " + application_id);
+  if (script.fail_claim_instance) return std::unexpected(*script.fail_claim_instance);
+  if (script.instance_role == InstanceRole::Primary)
+    window_requested_ = std::move(window_requested);
+  return script.instance_role;
+}
+
+void ScriptedPlatform::another_launch() {
+  if (window_requested_) post(window_requested_);
+}
+
+std::expected<std::unique_ptr<FolderLock>, FolderLockError> ScriptedPlatform::lock_folder(
+    const std::filesystem::path& folder) {
+  record("lock_folder " + folder.string());
+  if (script.fail_lock_folder) return std::unexpected(*script.fail_lock_folder);
+  return std::make_unique<FolderLock>();
+}
+
 void ScriptedPlatform::run_in_background(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);

@@ -92,6 +92,9 @@ class ScriptedEngineContext final : public EngineContext {
 struct Script {
   std::optional<Error> refuse_thread;    // start_thread fails with this
   std::optional<Error> fail_event_loop;  // create_event_loop fails with this
+  InstanceRole instance_role = InstanceRole::Primary;
+  std::optional<Error> fail_claim_instance;         // claim_instance fails with this
+  std::optional<FolderLockError> fail_lock_folder;  // lock_folder fails with this
   IconMetrics icon_metrics{32, 32};
   // Icon factory: none means "no icon resource in the executable".
   std::function<std::expected<std::unique_ptr<Icon>, Error>(int, int)> load_icon;
@@ -132,6 +135,8 @@ class ScriptedPlatform final : public Platform {
 
   // Runs every task posted so far (and those they post) on the calling thread.
   void drain();
+  // A later launch is handed over to this one: posts its window request.
+  void another_launch();
 
   std::expected<std::unique_ptr<ThreadHandle>, Error> start_thread(
       std::string name, std::size_t stack_size, std::function<void()> body) override;
@@ -149,6 +154,10 @@ class ScriptedPlatform final : public Platform {
   std::vector<std::chrono::milliseconds> timer_delays() const;
   // Fires the earliest-started live timer as if its time had come; false when none.
   bool fire_next_timer();
+  std::expected<InstanceRole, Error> claim_instance(
+      const std::string& application_id, std::function<void()> window_requested) override;
+  std::expected<std::unique_ptr<FolderLock>, FolderLockError> lock_folder(
+      const std::filesystem::path& folder) override;
   Theme desktop_theme() override;
   DpiCallResult set_dpi_awareness_context(DpiAwarenessContext context) override;
   DpiCallResult set_dpi_awareness_per_monitor() override;
@@ -183,6 +192,7 @@ class ScriptedPlatform final : public Platform {
   friend class ScriptedTimer;
   std::optional<int> exit_code_;
   int pending_background_ = 0;
+  std::function<void()> window_requested_;
 };
 
 }  // namespace vibrel::platform

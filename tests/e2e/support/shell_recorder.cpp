@@ -31,6 +31,14 @@ std::unique_ptr<platform::Timer> ShellRecorder::start_timer(std::chrono::millise
                                                             std::function<void()> task) {
   return real_.start_timer(delay, std::move(task));
 }
+std::expected<InstanceRole, Error> ShellRecorder::claim_instance(
+    const std::string& application_id, std::function<void()> window_requested) {
+  return real_.claim_instance(application_id, std::move(window_requested));
+}
+std::expected<std::unique_ptr<FolderLock>, FolderLockError> ShellRecorder::lock_folder(
+    const std::filesystem::path& folder) {
+  return real_.lock_folder(folder);
+}
 Theme ShellRecorder::desktop_theme() { return real_.desktop_theme(); }
 DpiCallResult ShellRecorder::set_dpi_awareness_context(DpiAwarenessContext context) {
   return real_.set_dpi_awareness_context(context);

@@ -32,6 +32,10 @@ class ShellRecorder final : public platform::Platform {
   void run_in_background(std::function<void()> work) override;
   std::unique_ptr<platform::Timer> start_timer(std::chrono::milliseconds delay,
                                                std::function<void()> task) override;
+  std::expected<platform::InstanceRole, platform::Error> claim_instance(
+      const std::string& application_id, std::function<void()> window_requested) override;
+  std::expected<std::unique_ptr<platform::FolderLock>, platform::FolderLockError> lock_folder(
+      const std::filesystem::path& folder) override;
   platform::Theme desktop_theme() override;
   platform::DpiCallResult set_dpi_awareness_context(platform::DpiAwarenessContext context) override;
   platform::DpiCallResult set_dpi_awareness_per_monitor() override;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -61,6 +62,63 @@ TEST(StartApplication, ExitsWithZeroAfterTheLastWindowClosesWithoutMakingAnother
               "windows left: 0\n(.|\n)*call: window destroyed\ncall: quit 0\n$");
 }
 
+TEST(StartApplication, ALaunchHandedOverToTheRunningOneEndsWithZeroAndNoWindow) {
+  Script script;
+  script.instance_role = platform::InstanceRole::HandedOver;
+  // Any attempt at a window would end in a fatal stop instead.
+  script.fail_window = Error{"a window was made"};
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0), "^$");
+}
+
+TEST(StartApplication, AProfileHeldByAnUnreachableVibrelEndsWithOneAndSaysSo) {
+  Script script;
+  script.fail_lock_folder =
+      platform::FolderLockError{platform::FolderLockFailure::InUse, "vibrel.lock: busy"};
+  script.fail_window = Error{"a window was made"};
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(1),
+              "^Vibrel is already running for this user, and this launch cannot reach it to open "
+              "a window there \\(no shared session bus\\)\\. Its profile is in use: "
+              "/tmp/scripted-localappdata/com.myvibrel.app\n"
+              "Close the running Vibrel and start it again\\.\n$");
+}
+
+// Each later launch of the program opens one more main window in this process,
+// with the same engine context; closing the last of them ends the run with 0.
+TEST(StartApplication, LaterLaunchesOpenMoreMainWindowsAndTheLastOneClosedEndsTheRun) {
+  Script script;
+  script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
+    if (window.web_view()->label() == "main") {
+      platform.another_launch();
+      platform.another_launch();
+    } else if (window.web_view()->label() == "main-3") {
+      for (const auto& call : platform.calls) std::cerr << "call: " << call << "\n";
+      std::cerr << "engine contexts: "
+                << std::count_if(platform.calls.begin(), platform.calls.end(),
+                                 [](const std::string& call) {
+                                   return call.starts_with("create_engine_context");
+                                 })
+                << "\n";
+      while (!platform.windows.empty()) platform.windows.front()->user_close();
+    }
+  };
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
+              "call: claim_instance com.myvibrel.app\n"
+              "(.|\n)*"
+              "call: lock_folder /tmp/scripted-localappdata/com.myvibrel.app\n"
+              "call: run\n"
+              "(.|\n)*"
+              "call: create_web_view main https://myvibrel.com/dashboard\n"
+              "(.|\n)*"
+              "call: create_web_view main-2 https://myvibrel.com/dashboard\n"
+              "(.|\n)*"
+              "call: create_web_view main-3 https://myvibrel.com/dashboard\n"
+              "call: load_uri https://myvibrel.com/dashboard\n"
+              "engine contexts: 1\n$");
+}
+
 struct FatalCase {
   const char* name;
   void (*arrange)(Script&);
@@ -76,6 +134,10 @@ const FatalCase kFatalCases[] = {
      "Resource temporarily unavailable \\(os error 11\\)\n"},
     {"EventLoopFails", [](Script& s) { s.fail_event_loop = Error{"no display"}; },
      "thread 'main' stopped at .*\nerror while running Vibrel: no display\n"},
+    {"HandOverFails",
+     [](Script& s) { s.fail_claim_instance = Error{"cannot reach the running instance"}; },
+     "thread 'main' stopped at .*\nerror while running Vibrel: cannot reach the running "
+     "instance\n"},
     {"WindowFails", [](Script& s) { s.fail_window = Error{"failed to create window"}; },
      "thread 'main' stopped at .*\nFailed to setup app: error encountered during setup hook: "
      "runtime error: failed to create window\n"},
