@@ -7,7 +7,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   glib-networking fonts-dejavu-core
-  xvfb xauth x11-utils xdotool imagemagick openssl openbox
+  xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus
 )
 missing=()
 for p in "${packages[@]}"; do
