@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   glib-networking fonts-dejavu-core
   xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus
+  appstream desktop-file-utils file
 )
 missing=()
 for p in "${packages[@]}"; do

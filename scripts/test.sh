@@ -20,3 +20,11 @@ fi
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Last, so that nothing else runs while the package is installed: the package
+# installed and removed as a user would (needs root; the machine is left as it was).
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/package-test.sh
+else
+  echo "Skipping the package installation test: it needs root."
+fi

@@ -68,7 +68,7 @@ bool contains_dark(const char* text) {
 
 }  // namespace
 
-GtkPlatform::GtkPlatform() = default;
+GtkPlatform::GtkPlatform(DesktopNames names) : names_(std::move(names)) {}
 
 GtkPlatform::~GtkPlatform() {
   if (instance_) g_object_unref(instance_);
@@ -93,6 +93,10 @@ void GtkPlatform::random_bytes(std::span<std::byte> out) {
 }
 
 std::expected<void, Error> GtkPlatform::create_event_loop() {
+  // The toolkit derives the window class from these when it connects to the
+  // display; left alone it would follow whatever name the program was started by.
+  if (!names_.application_id.empty()) g_set_prgname(names_.application_id.c_str());
+  if (!names_.display_name.empty()) g_set_application_name(names_.display_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(
         Error{"failed to initialise the window system (is a display available?)"});
@@ -231,12 +235,8 @@ std::expected<std::unique_ptr<Window>, Error> GtkPlatform::create_window(
   return create_gtk_window(std::move(attributes));
 }
 
-}  // namespace vibrel::platform
-
-#include "platform/gtk/make_gtk_platform.h"
-
-namespace vibrel::platform {
-
-std::unique_ptr<Platform> make_gtk_platform() { return std::make_unique<GtkPlatform>(); }
+std::unique_ptr<Platform> make_gtk_platform(DesktopNames names) {
+  return std::make_unique<GtkPlatform>(std::move(names));
+}
 
 }  // namespace vibrel::platform

@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 
+#include "platform/gtk/make_gtk_platform.h"
 #include "platform/platform.h"
 
 namespace vibrel::platform {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform();
+  explicit GtkPlatform(DesktopNames names);
   ~GtkPlatform() override;
 
   std::expected<std::unique_ptr<ThreadHandle>, Error> start_thread(
@@ -54,6 +55,7 @@ class GtkPlatform final : public Platform {
  private:
   static void activated(GApplication* application, gpointer self);
 
+  DesktopNames names_;
   GThreadPool* pool_ = nullptr;
   GApplication* instance_ = nullptr;  // registered on the session bus, when there is one
   std::function<void()> window_requested_;

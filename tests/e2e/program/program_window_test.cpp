@@ -1,9 +1,14 @@
 // The real program, used as a person would: its window is found by title,
-// measured, resized below its minimum and closed with the close box.
+// matched to its launcher, measured, resized below its minimum and closed with
+// the close box. VIBREL_PROGRAM and VIBREL_DESKTOP_ENTRY name an installed
+// program and its desktop entry instead of the build tree's.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "x_session.h"
 
@@ -11,6 +16,22 @@ namespace vibrel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+std::string from_environment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : fallback;
+}
+
+// The window class the desktop entry promises, so that the desktop shows the
+// window under its launcher.
+std::string startup_wm_class(const std::string& desktop_entry) {
+  std::ifstream in(desktop_entry);
+  const std::string key = "StartupWMClass=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return {};
+}
 
 class ProgramWindow : public testing::TestWithParam<std::vector<std::string>> {
  protected:
@@ -29,7 +50,8 @@ class ProgramWindow : public testing::TestWithParam<std::vector<std::string>> {
 };
 
 TEST_P(ProgramWindow, OpensAtItsSizeKeepsItsMinimumAndExitsWithZeroWhenClosed) {
-  pid_t program = spawn_program(VIBREL_EXECUTABLE, GetParam(), home_.string());
+  pid_t program = spawn_program(from_environment("VIBREL_PROGRAM", VIBREL_EXECUTABLE), GetParam(),
+                                home_.string());
   ASSERT_GT(program, 0);
   // Whatever happens below, no program is left running after the test.
   struct Reaper {
@@ -41,6 +63,10 @@ TEST_P(ProgramWindow, OpensAtItsSizeKeepsItsMinimumAndExitsWithZeroWhenClosed) {
 
   auto window = session_.find_window("Vibrel", program, 30s);
   ASSERT_TRUE(window.has_value()) << "no window titled Vibrel";
+  const auto desktop_entry = from_environment("VIBREL_DESKTOP_ENTRY", VIBREL_DESKTOP_ENTRY);
+  const auto launcher_class = startup_wm_class(desktop_entry);
+  EXPECT_FALSE(launcher_class.empty()) << "no StartupWMClass in " << desktop_entry;
+  EXPECT_EQ(session_.class_of(*window).instance, launcher_class);
   ASSERT_TRUE(session_.wait_until_managed(*window, 10s))
       << "the window manager never took the window";
   ClientSize opened = session_.wait_for_size(

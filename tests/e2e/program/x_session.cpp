@@ -172,6 +172,18 @@ ClientSize XSession::client_size(::Window window) {
   return {attributes.width, attributes.height};
 }
 
+WindowClass XSession::class_of(::Window window) {
+  XClassHint hint{};
+  WindowClass found;
+  if (XGetClassHint(display_, window, &hint)) {
+    if (hint.res_name) found.instance = hint.res_name;
+    if (hint.res_class) found.name = hint.res_class;
+  }
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return found;
+}
+
 void XSession::request_size(::Window window, int width, int height) {
   XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display_);
@@ -225,7 +237,7 @@ pid_t spawn_program(const std::string& program, const std::vector<std::string>& 
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t child = -1;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     return -1;
   }
   return child;

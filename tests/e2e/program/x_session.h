@@ -13,6 +13,12 @@
 
 namespace vibrel::test {
 
+// WM_CLASS: what the desktop matches a window against its launcher by.
+struct WindowClass {
+  std::string instance;
+  std::string name;
+};
+
 struct ClientSize {
   int width = 0;
   int height = 0;
@@ -35,6 +41,7 @@ class XSession {
   std::optional<::Window> find_window(const std::string& title, pid_t pid,
                                       std::chrono::milliseconds timeout);
   ClientSize client_size(::Window window);
+  WindowClass class_of(::Window window);
   // True once the window manager has taken the window (it set WM_STATE).
   bool wait_until_managed(::Window window, std::chrono::milliseconds timeout);
   void request_size(::Window window, int width, int height);
@@ -68,8 +75,8 @@ class XSession {
 // The test's environment with HOME at `home` and the XDG data, cache and
 // config folders below it (the rest of the XDG variables left out).
 std::vector<std::string> program_environment(const std::string& home);
-// Starts `program` with `arguments`, its own HOME and XDG folders below
-// `home`; returns the child's pid.
+// Starts `program` (looked up in PATH unless it names a path) with `arguments`,
+// its own HOME and XDG folders below `home`; returns the child's pid.
 pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& home);
 // Waits for the child to end; none when it is still running after `timeout`
