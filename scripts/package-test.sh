@@ -51,6 +51,9 @@ echo "== apt-get install $deb"
 "${apt[@]}" install "./$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install"; }
 
 echo "== installed files"
+# The snapshot must see what the package brought, or the comparison below proves nothing.
+snapshot >"$work/installed"
+grep -qx /usr/bin/vibrel "$work/installed" || fail "the file snapshot does not see /usr/bin/vibrel"
 [ "$(command -v vibrel)" = /usr/bin/vibrel ] || fail "vibrel is not /usr/bin/vibrel on the PATH"
 # Every library the installed files load comes from a run-time package.
 for file in $(dpkg -L vibrel); do
@@ -97,6 +100,9 @@ done >"$work/left"
 for cache in /usr/share/icons/hicolor/icon-theme.cache /usr/share/applications/mimeinfo.cache; do
   [ -f "$cache" ] && grep -q com.myvibrel.app "$cache" && fail "$cache still names the program"
 done
-"${apt[@]}" purge vibrel >/dev/null 2>&1 || fail "apt-get purge"
-if known; then fail "dpkg still knows vibrel: $(package_state)"; fi
+# With no configuration files of its own, removing it leaves nothing to purge.
+if known; then
+  "${apt[@]}" purge vibrel >/dev/null 2>&1 || fail "apt-get purge"
+  if known; then fail "dpkg still knows vibrel: $(package_state)"; fi
+fi
 echo "package-test: passed"
