@@ -21,4 +21,13 @@ bool judge_navigation(std::string_view uri, const std::function<bool(const url::
 // The same, asking navigation_policy.
 bool judge_navigation(platform::Platform& platform, std::string_view uri);
 
+// The same for a navigation as the backend reported it. One to an address that
+// never becomes a network request, started with no action of the user (an
+// iframe whose source is a `mailto:` address, say), is not given to `handler`:
+// it goes ahead when the window would show it, and is otherwise cancelled
+// without the desktop being asked to open anything.
+bool judge_navigation(const platform::NavigationRequest& navigation,
+                      const std::function<bool(const url::Url&)>& handler);
+bool judge_navigation(platform::Platform& platform, const platform::NavigationRequest& navigation);
+
 }  // namespace vibrel

@@ -18,12 +18,16 @@ namespace vibrel::platform {
 
 enum class Frame { Main, Sub };
 enum class Redirect { No, Yes };
+enum class UserGesture { No, Yes };
 
 // A navigation about to start, as the backend saw it.
 struct NavigationRequest {
   std::string uri;  // the engine's raw text
   Frame frame = Frame::Main;
   Redirect redirect = Redirect::No;
+  // No where the engine says that no action of the user started it (an
+  // iframe's source, a page's timer); a backend that cannot tell says Yes.
+  UserGesture user_gesture = UserGesture::Yes;
 };
 
 // The answer to one request for the local origin.

@@ -55,7 +55,7 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
   request.navigation_policy = [handler =
                                    navigation_](const platform::NavigationRequest& navigation) {
     if (!handler) return true;
-    return judge_navigation(navigation.uri, handler);
+    return judge_navigation(navigation, handler);
   };
   request.script_message = [&app, label](platform::ScriptMessage message) {
     app.dispatch(std::move(message), label);

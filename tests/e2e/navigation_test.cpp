@@ -29,7 +29,7 @@ class NavigationTest : public EngineTest {
     server().serve_html("/start", "<!doctype html><title>start</title>" + body);
     platform::WebViewHandlers handlers;
     handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
-      return judge_navigation(shell_, navigation.uri);
+      return judge_navigation(shell_, navigation);
     };
     handlers.local_request = [](platform::SchemeRequest request) {
       platform::SchemeResponse local;
@@ -213,6 +213,22 @@ TEST_F(NavigationTest, ADelayedRedirectToPlainHttpIsRefusedWhileThePageRewritesI
   }
   // Refused before it is sent, not only before it is shown.
   EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+}
+
+// Only the user's own action may reach the desktop's mail or phone program:
+// iframes whose source is such an address hand off nothing, a link the user
+// clicks in the page still does, once.
+TEST_F(NavigationTest, IframesOfMailAndPhoneAddressesHandOffNothing) {
+  WebKitWebView* view = open_start_page(
+      "<iframe src='mailto:a@example.com'></iframe><iframe src='tel:123'></iframe>"
+      "<a id=mail href='mailto:b@example.com'>mail</a>");
+  settle();
+  EXPECT_TRUE(shell_.executed().empty());
+  click(view, "mail");
+  ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+  settle();
+  EXPECT_EQ(shell_.opened(), std::vector<std::string>{"mailto:b@example.com"});
+  EXPECT_EQ(evaluate(view, "document.title"), "start");
 }
 
 TEST_F(NavigationTest, AnIframeFromAnotherHostIsUntouched) {

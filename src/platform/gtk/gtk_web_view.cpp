@@ -288,10 +288,17 @@ class GtkWebView final : public WebView {
     // Those become requests, which the web-process extension decides, knowing
     // (unlike this event) whether they are the page's own or an iframe's.
     if (decided_in_web_process(uri)) return FALSE;
-    bool allow =
-        !is_refused_navigation(uri) &&
-        ask_policy({uri, Frame::Main,
-                    webkit_navigation_action_is_redirect(action) ? Redirect::Yes : Redirect::No});
+    // NOTE: this event does not say which frame navigates (an iframe's
+    // `mailto:` source looks like the page's own link), so every one is given
+    // as the main frame's. It does say whether the user started it, and only
+    // then may such an address reach the desktop; an iframe's source never
+    // carries a gesture.
+    NavigationRequest navigation{uri, Frame::Main};
+    if (webkit_navigation_action_is_redirect(action)) navigation.redirect = Redirect::Yes;
+    if (!webkit_navigation_action_is_user_gesture(action)) {
+      navigation.user_gesture = UserGesture::No;
+    }
+    bool allow = !is_refused_navigation(uri) && ask_policy(navigation);
     if (allow) {
       webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
     } else {

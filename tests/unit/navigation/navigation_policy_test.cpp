@@ -115,6 +115,23 @@ TEST(NavigationPolicy, DecidesEachAddressAndHandsOverOnlyOpenableOnes) {
   }
 }
 
+// A navigation the user did not start reaches the desktop only for network
+// addresses: the others are judged the same, but nothing is handed over.
+TEST(NavigationPolicy, WithoutTheUsersGestureOnlyNetworkAddressesAreHandedOver) {
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.uri);
+    auto url = url::parse(c.uri);
+    const bool network = url && (url->scheme() == "http" || url->scheme() == "https");
+    const Outcome expected =
+        c.outcome == Outcome::HandOver && !network ? Outcome::CancelOnly : c.outcome;
+    ScriptedPlatform platform;
+    platform::NavigationRequest navigation{c.uri};
+    navigation.user_gesture = platform::UserGesture::No;
+    EXPECT_EQ(judge_navigation(platform, navigation), expected == Outcome::Proceed);
+    EXPECT_EQ(platform.shell_requests.size(), expected == Outcome::HandOver ? 1u : 0u);
+  }
+}
+
 // The web process only has the pure decision; it must agree with the policy.
 TEST(NavigationPolicy, PureDecisionAgreesWithThePolicy) {
   for (const auto& c : kCases) {
