@@ -123,10 +123,10 @@ class FloodedPage {
       const long target = received_ + batch;
       auto posted =
           e2e::evaluate(platform::webkit_view_of(*view_),
-                        "const body = " + std::string(expression) + "; for (let i = 0; i < " +
+                        "{ const body = " + std::string(expression) + "; for (let i = 0; i < " +
                             std::to_string(batch) +
                             "; ++i) window.webkit.messageHandlers.vibrel.postMessage(body);"
-                            " true");
+                            " } true");
       if (posted != nlohmann::json(true)) throw std::runtime_error("the page did not post");
       if (!e2e::run_until([&] { return received_ >= target; }, std::chrono::minutes(5))) {
         throw std::runtime_error("the host did not receive every message");
