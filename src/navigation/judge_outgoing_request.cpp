@@ -1,10 +1,10 @@
-#include "platform/judge_outgoing_request.h"
+#include "navigation/judge_outgoing_request.h"
 
 #include "config/local_origin.h"
 #include "navigation/navigation_decision.h"
 #include "url/url.h"
 
-namespace vibrel::platform {
+namespace vibrel {
 
 using Action = RequestVerdict::Action;
 
@@ -35,4 +35,4 @@ RequestVerdict judge_outgoing_request(std::string_view uri,
   }
 }
 
-}  // namespace vibrel::platform
+}  // namespace vibrel

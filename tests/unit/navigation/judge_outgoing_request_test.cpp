@@ -1,8 +1,8 @@
-#include "platform/judge_outgoing_request.h"
+#include "navigation/judge_outgoing_request.h"
 
 #include <gtest/gtest.h>
 
-namespace vibrel::platform {
+namespace vibrel {
 namespace {
 
 using Action = RequestVerdict::Action;
@@ -49,4 +49,4 @@ TEST(JudgeOutgoingRequest, FollowsTheAllowListForDocumentsAndMovesTheLocalOrigin
 }
 
 }  // namespace
-}  // namespace vibrel::platform
+}  // namespace vibrel

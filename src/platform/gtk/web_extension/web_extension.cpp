@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/gtk/web_extension/refused_navigation.h"
-#include "platform/judge_outgoing_request.h"
+#include "navigation/judge_outgoing_request.h"
 
 namespace vibrel::platform {
 namespace {

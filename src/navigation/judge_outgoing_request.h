@@ -4,14 +4,13 @@
 // point, so the main window's policy is applied here as well as to the
 // engine's navigation event.
 //
-// Declared here and defined above the platform layer (in the navigation code),
-// so that a backend can link the decision into an engine process of its own
-// without the platform layer depending on the policy.
+// A backend that filters requests inside an engine process of its own links
+// this code into that process (see the web-process extension).
 
 #include <string>
 #include <string_view>
 
-namespace vibrel::platform {
+namespace vibrel {
 
 // What the request loads, as the engine labels it (Sec-Fetch-Dest).
 enum class RequestDestination {
@@ -34,4 +33,4 @@ struct RequestVerdict {
 RequestVerdict judge_outgoing_request(std::string_view uri,
                                       RequestDestination destination) noexcept;
 
-}  // namespace vibrel::platform
+}  // namespace vibrel
