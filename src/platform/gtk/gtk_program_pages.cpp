@@ -4,21 +4,12 @@
 
 #include <exception>
 
+#include "platform/gtk/gtk_guard.h"
+
 namespace vibrel::platform {
 namespace {
 
 constexpr char kWatchKey[] = "vibrel-page-troubles";
-
-template <typename Fn>
-void guarded(const char* where, Fn&& fn) noexcept {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    g_printerr("vibrel: error in %s: %s\n", where, e.what());
-  } catch (...) {
-    g_printerr("vibrel: error in %s\n", where);
-  }
-}
 
 class PageTroubleWatch {
  public:

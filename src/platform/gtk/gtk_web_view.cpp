@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
+#include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_program_pages.h"
 #include "platform/gtk/gtk_web_extension.h"
 
@@ -26,17 +27,6 @@ void on_main_thread(std::function<void()> fn) {
         return G_SOURCE_REMOVE;
       },
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-template <typename Fn>
-void guarded(const char* where, Fn&& fn) noexcept {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    g_printerr("vibrel: error in %s: %s\n", where, e.what());
-  } catch (...) {
-    g_printerr("vibrel: error in %s\n", where);
-  }
 }
 
 // The replies of calls the host left unanswered, kept so that their promises
