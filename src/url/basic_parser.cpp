@@ -48,8 +48,7 @@ std::unexpected<ParseError> fail(std::string_view description) {
 }
 
 // The input as the URL Standard sees it: a string, so ill-formed UTF-8 is
-// first decoded to U+FFFD; then, from
-// https://url.spec.whatwg.org/#concept-basic-url-parser:
+// first decoded to U+FFFD; then, from its basic URL parser:
 // "Remove any leading and trailing C0 control or space from input." and
 // "Remove all ASCII tab or newline from input." Decoding first matters: a tab
 // between two halves of a broken sequence must not join them into a character.
@@ -66,7 +65,7 @@ std::string preprocess(std::string_view bytes) {
   return out;
 }
 
-// The basic URL parser, https://url.spec.whatwg.org/#concept-basic-url-parser,
+// The URL Standard's basic URL parser,
 // without state override (the setters of the URL class are not needed here).
 // It reads the UTF-8 bytes of the input where the standard reads code points:
 // every branch of the state machine turns on an ASCII code point, and
@@ -141,7 +140,7 @@ class Parser {
 
 std::expected<void, ParseError> Parser::step(int c) {
   switch (state_) {
-    case State::SchemeStart:  // https://url.spec.whatwg.org/#scheme-start-state
+    case State::SchemeStart:  // URL Standard: scheme start state
       if (c != kEof && is_ascii_alpha(static_cast<char>(c))) {
         buffer_.push_back(to_ascii_lower(static_cast<char>(c)));
         state_ = State::Scheme;
@@ -154,8 +153,7 @@ std::expected<void, ParseError> Parser::step(int c) {
       return scheme(c);
     case State::NoScheme:
       return no_scheme(c);
-    case State::
-        SpecialRelativeOrAuthority:  // https://url.spec.whatwg.org/#special-relative-or-authority-state
+    case State::SpecialRelativeOrAuthority:  // URL Standard: special relative or authority state
       if (c == '/' && remaining().starts_with('/')) {
         state_ = State::SpecialAuthorityIgnoreSlashes;
         ++pointer_;
@@ -164,7 +162,7 @@ std::expected<void, ParseError> Parser::step(int c) {
         --pointer_;
       }
       return {};
-    case State::PathOrAuthority:  // https://url.spec.whatwg.org/#path-or-authority-state
+    case State::PathOrAuthority:  // URL Standard: path or authority state
       if (c == '/') {
         state_ = State::Authority;
       } else {
@@ -178,8 +176,7 @@ std::expected<void, ParseError> Parser::step(int c) {
     case State::RelativeSlash:
       relative_slash(c);
       return {};
-    case State::
-        SpecialAuthoritySlashes:  // https://url.spec.whatwg.org/#special-authority-slashes-state
+    case State::SpecialAuthoritySlashes:  // URL Standard: special authority slashes state
       // Both branches go on in the ignore-slashes state; only the pointer differs.
       state_ = State::SpecialAuthorityIgnoreSlashes;
       if (c == '/' && remaining().starts_with('/')) {
@@ -188,8 +185,8 @@ std::expected<void, ParseError> Parser::step(int c) {
         --pointer_;
       }
       return {};
-    case State::
-        SpecialAuthorityIgnoreSlashes:  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+    case State::SpecialAuthorityIgnoreSlashes:  // URL Standard: special authority ignore slashes
+                                                // state
       if (c != '/' && c != '\\') {
         state_ = State::Authority;
         --pointer_;
@@ -215,7 +212,7 @@ std::expected<void, ParseError> Parser::step(int c) {
     case State::Path:
       path(c);
       return {};
-    case State::OpaquePath:  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+    case State::OpaquePath:  // URL Standard: cannot be a base URL path state
       if (c == '?') {
         start_query();
       } else if (c == '#') {
@@ -224,7 +221,7 @@ std::expected<void, ParseError> Parser::step(int c) {
         append_percent_encoded(url_.path, static_cast<char>(c), kC0ControlPercentEncodeSet);
       }
       return {};
-    case State::Query:  // https://url.spec.whatwg.org/#query-state
+    case State::Query:  // URL Standard: query state
       // The input is UTF-8 already, so "encoding" is always UTF-8 here and the
       // buffer of the standard's query steps is written out at once.
       if (c == '#') {
@@ -234,7 +231,7 @@ std::expected<void, ParseError> Parser::step(int c) {
                                special_ ? kSpecialQueryPercentEncodeSet : kQueryPercentEncodeSet);
       }
       return {};
-    case State::Fragment:  // https://url.spec.whatwg.org/#fragment-state
+    case State::Fragment:  // URL Standard: fragment state
       if (c != kEof) {
         append_percent_encoded(*url_.fragment, static_cast<char>(c), kFragmentPercentEncodeSet);
       }
@@ -243,7 +240,7 @@ std::expected<void, ParseError> Parser::step(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#scheme-state
+// URL Standard: scheme state
 std::expected<void, ParseError> Parser::scheme(int c) {
   if (c != kEof &&
       (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
@@ -277,7 +274,7 @@ std::expected<void, ParseError> Parser::scheme(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#no-scheme-state
+// URL Standard: no scheme state
 std::expected<void, ParseError> Parser::no_scheme(int c) {
   if (base_ == nullptr || (base_->opaque_path && c != '#')) return fail(kMissingScheme);
   if (base_->opaque_path && c == '#') {
@@ -296,7 +293,7 @@ std::expected<void, ParseError> Parser::no_scheme(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#relative-state
+// URL Standard: relative state
 void Parser::relative(int c) {
   set_scheme(base_->scheme);
   if (is_slash(c)) {
@@ -321,7 +318,7 @@ void Parser::relative(int c) {
   }
 }
 
-// https://url.spec.whatwg.org/#relative-slash-state
+// URL Standard: relative slash state
 void Parser::relative_slash(int c) {
   if (special_ && (c == '/' || c == '\\')) {
     state_ = State::SpecialAuthorityIgnoreSlashes;
@@ -337,7 +334,7 @@ void Parser::relative_slash(int c) {
   }
 }
 
-// https://url.spec.whatwg.org/#authority-state
+// URL Standard: authority state
 std::expected<void, ParseError> Parser::authority(int c) {
   if (c == '@') {
     if (at_sign_seen_) buffer_.insert(0, "%40");
@@ -366,7 +363,7 @@ std::expected<void, ParseError> Parser::authority(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#host-state
+// URL Standard: host state
 std::expected<void, ParseError> Parser::host(int c) {
   if (c == ':' && !inside_brackets_) {
     if (buffer_.empty()) return fail(kMissingHost);
@@ -391,7 +388,7 @@ std::expected<void, ParseError> Parser::host(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#port-state
+// URL Standard: port state
 std::expected<void, ParseError> Parser::port(int c) {
   if (c != kEof && is_ascii_digit(static_cast<char>(c))) {
     buffer_.push_back(static_cast<char>(c));
@@ -424,7 +421,7 @@ std::expected<void, ParseError> Parser::port(int c) {
   return fail(kInvalidPort);
 }
 
-// https://url.spec.whatwg.org/#file-state
+// URL Standard: file state
 void Parser::file(int c) {
   set_scheme("file");
   url_.host.emplace();
@@ -456,7 +453,7 @@ void Parser::file(int c) {
   --pointer_;
 }
 
-// https://url.spec.whatwg.org/#file-slash-state
+// URL Standard: file slash state
 void Parser::file_slash(int c) {
   if (c == '/' || c == '\\') {
     state_ = State::FileHost;
@@ -473,7 +470,7 @@ void Parser::file_slash(int c) {
   --pointer_;
 }
 
-// https://url.spec.whatwg.org/#file-host-state
+// URL Standard: file host state
 std::expected<void, ParseError> Parser::file_host(int c) {
   if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
     buffer_.push_back(static_cast<char>(c));
@@ -498,7 +495,7 @@ std::expected<void, ParseError> Parser::file_host(int c) {
   return {};
 }
 
-// https://url.spec.whatwg.org/#path-start-state
+// URL Standard: path start state
 void Parser::path_start(int c) {
   if (special_) {
     state_ = State::Path;
@@ -513,7 +510,7 @@ void Parser::path_start(int c) {
   }
 }
 
-// https://url.spec.whatwg.org/#path-state
+// URL Standard: path state
 void Parser::path(int c) {
   // "If one of the following is true: c is the EOF code point or U+002F (/);
   // url is special and c is U+005C (\); state override is not given and c is
