@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/free_download_path.h"
+#include "platform/gtk/gtk_guard.h"
 
 namespace vibrel::platform {
 namespace {
@@ -85,11 +86,9 @@ DownloadDecision decide(WebKitDownload* download, const DownloadRequest& request
       view ? static_cast<DownloadDecider*>(g_object_get_data(G_OBJECT(view), kDeciderKey))
            : nullptr;
   if (!decider || !*decider) return {true, request.proposed_path};
-  try {
-    return (*decider)(request);
-  } catch (...) {
-    return {false, {}};  // a decision that fails saves nothing
-  }
+  DownloadDecision decision{false, {}};  // a decision that fails saves nothing
+  guarded("the download decision", [&] { decision = (*decider)(request); });
+  return decision;
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {

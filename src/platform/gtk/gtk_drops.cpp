@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/gtk_guard.h"
+
 namespace vibrel::platform {
 namespace {
 
@@ -23,11 +25,8 @@ struct Drops {
 
   void send(DragEvent event) {
     if (!report) return;
-    try {
-      report(event);
-    } catch (...) {
-      // Nothing reacts to drags; losing one report is harmless.
-    }
+    // Nothing reacts to drags; losing one report is harmless.
+    guarded("a drag report", [&] { report(event); });
   }
 
   void cancel_pending_leave() {

@@ -8,32 +8,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/os_thread.h"
 
 namespace vibrel::platform {
 namespace {
 
-// GLib callbacks are the boundary: nothing thrown may unwind through them.
-void run_task(std::function<void()>& task) noexcept {
-  try {
-    task();
-  } catch (const std::exception& e) {
-    g_printerr("vibrel: unhandled error in a main-thread task: %s\n", e.what());
-  } catch (...) {
-    g_printerr("vibrel: unhandled error in a main-thread task\n");
-  }
-}
-
-gboolean posted_task(gpointer data) {
-  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-  run_task(*task);
-  return G_SOURCE_REMOVE;
-}
-
 void pooled_task(gpointer data, gpointer) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-  run_task(*task);
+  guarded("a background task", *task);
 }
 
 class GtkTimer final : public Timer {
@@ -112,10 +96,7 @@ int GtkPlatform::run(std::function<void()> ready) {
   return exit_code_;
 }
 
-void GtkPlatform::post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, posted_task, new std::function<void()>(std::move(task)),
-                  nullptr);
-}
+void GtkPlatform::post(std::function<void()> task) { post_to_main_thread(std::move(task)); }
 
 void GtkPlatform::quit(int exit_code) {
   exit_code_ = exit_code;

@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace vibrel::platform {
@@ -46,10 +47,9 @@ GtkMessageType message_type(TaskDialogIcon icon) {
 
 gboolean on_link(GtkLabel*, const gchar* uri, gpointer data) {
   const auto* dialog = static_cast<const TaskDialog*>(data);
-  try {
+  guarded("the dialog's link", [&] {
     if (dialog->hyperlink_clicked) dialog->hyperlink_clicked(uri);
-  } catch (...) {
-  }
+  });
   return TRUE;  // handled: GTK must not open it a second time
 }
 

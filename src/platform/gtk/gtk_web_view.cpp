@@ -9,6 +9,7 @@
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_program_pages.h"
+#include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
 
 namespace vibrel::platform {
@@ -16,18 +17,6 @@ namespace {
 
 constexpr char kBridgeChannel[] = "vibrel";
 constexpr char kViewKey[] = "vibrel-web-view";
-
-// Runs `fn` on the main thread: now when called there, else at the next turn.
-void on_main_thread(std::function<void()> fn) {
-  auto* task = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 // The replies of calls the host left unanswered, kept so that their promises
 // stay pending, at most kMaxUnansweredReplies of them. Beyond that the oldest
@@ -191,8 +180,7 @@ class GtkWebView final : public WebView {
     intercept_drops(view_, config_.handlers.drag);
     watch_page_troubles(view_, config_.handlers);
 
-    gtk_container_add(container, GTK_WIDGET(view_));
-    gtk_widget_show(GTK_WIDGET(view_));
+    place_in_view_box(container, view_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }
@@ -202,7 +190,7 @@ class GtkWebView final : public WebView {
     stop_watching_page_troubles(view_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(content_, this);
-    gtk_widget_destroy(GTK_WIDGET(view_));
+    destroy_view_box(view_);
     g_object_unref(view_);
     g_object_unref(content_);
   }

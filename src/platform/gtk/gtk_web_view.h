@@ -10,8 +10,9 @@
 
 namespace vibrel::platform {
 
-// Creates a WebKitWebView filling `container`, with the page scripts, the
-// bridge channel and the handlers of `config`, and starts loading its start URL.
+// Creates a WebKitWebView in a view box (gtk_view_box.h) filling `container`,
+// with the page scripts, the bridge channel and the handlers of `config`, and
+// starts loading its start URL.
 std::expected<std::unique_ptr<WebView>, Error> create_gtk_web_view(GtkEngineContext& context,
                                                                    GtkContainer* container,
                                                                    WebViewConfig config);
