@@ -9,23 +9,29 @@ namespace vibrel {
 namespace {
 
 constexpr const char* kTitle = "Error";
-constexpr const char* kNotFound = "Could not find the WebView2 Runtime.";
-constexpr const char* kDownloadLead = "Make sure it is installed or download it from ";
-constexpr const char* kOtherAccount =
-    "You may have it installed on another user account, but it is not available for this one.";
 
-std::string content() {
-  std::string address = kRuntimeDownloadAddress;
-  return std::string(kNotFound) + "\n\n" + kDownloadLead + "<A HREF=\"" + address + "\">" +
-         address + "</A>\n\n" + kOtherAccount + "\n";
+std::string content(const RuntimeMissingTexts& texts) {
+  std::string address = texts.download_address;
+  return std::string(texts.not_found) + "\n\n" + texts.download_lead + "<A HREF=\"" + address +
+         "\">" + address + "</A>\n\n" + texts.last_paragraph + "\n";
 }
 
 }  // namespace
 
+const RuntimeMissingTexts& runtime_missing_texts(platform::WebEngine engine) {
+  switch (engine) {
+    case platform::WebEngine::WebKitGtk:
+      return kWebKitGtkRuntimeMissing;
+    case platform::WebEngine::WebView2:
+      break;
+  }
+  return kWebView2RuntimeMissing;
+}
+
 platform::TaskDialog runtime_missing_dialog(platform::Platform& platform) {
   platform::TaskDialog dialog;
   dialog.title = kTitle;
-  dialog.content = content();
+  dialog.content = content(runtime_missing_texts(platform.web_engine()));
   dialog.icon = platform::TaskDialogIcon::Error;
   dialog.enable_hyperlinks = true;
   dialog.allow_cancellation = true;

@@ -63,6 +63,9 @@ enum class InstanceRole {
   Primary,     // this process is the application's running instance
   HandedOver,  // one already runs for this user and has been asked for a window
 };
+// The web engine a backend shows pages with; messages that name the engine
+// are worded for it.
+enum class WebEngine { WebView2, WebKitGtk };
 
 // A task waiting for its time on the main thread; dropping it cancels the
 // task. The task itself may drop its timer.
@@ -121,6 +124,7 @@ class Platform {
   virtual std::string user_default_ui_language() = 0;
 
   // --- web engine ---------------------------------------------------------------
+  virtual WebEngine web_engine() const = 0;
   virtual std::expected<std::string, Error> available_engine_version() = 0;
   virtual std::expected<std::shared_ptr<EngineContext>, Error> create_engine_context(
       const std::optional<std::filesystem::path>& user_data_folder,

@@ -40,6 +40,7 @@ class GtkPlatform final : public Platform {
   DpiCallResult set_dpi_aware() override;
   std::optional<std::filesystem::path> local_app_data_folder() override;
   std::string user_default_ui_language() override;
+  WebEngine web_engine() const override { return WebEngine::WebKitGtk; }
   std::expected<std::string, Error> available_engine_version() override;
   std::expected<std::shared_ptr<EngineContext>, Error> create_engine_context(
       const std::optional<std::filesystem::path>& user_data_folder,

@@ -106,6 +106,9 @@ struct Script {
   std::optional<std::filesystem::path> local_app_data =
       std::filesystem::path("/tmp/scripted-localappdata");
   std::string ui_language = "en-US";
+  // The engine the stand-in plays: by default the Windows one, whose texts
+  // the program's behaviour was first written in.
+  WebEngine web_engine = WebEngine::WebView2;
   std::optional<Error> engine_missing;       // available_engine_version fails with this
   std::optional<Error> fail_engine_context;  // create_engine_context fails with this
   std::optional<Error> fail_web_view;        // Window::create_web_view fails with this
@@ -164,6 +167,7 @@ class ScriptedPlatform final : public Platform {
   DpiCallResult set_dpi_aware() override;
   std::optional<std::filesystem::path> local_app_data_folder() override;
   std::string user_default_ui_language() override;
+  WebEngine web_engine() const override { return script.web_engine; }
   std::expected<std::string, Error> available_engine_version() override;
   std::expected<std::shared_ptr<EngineContext>, Error> create_engine_context(
       const std::optional<std::filesystem::path>& user_data_folder,

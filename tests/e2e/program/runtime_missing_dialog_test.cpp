@@ -1,5 +1,6 @@
-// The missing-runtime dialog as the toolkit shows it: title and text as given,
-// the link handed to the desktop while the dialog stays up, OK ending it.
+// The missing-runtime dialog as the toolkit shows it: title and text naming
+// this build's engine, the link handed to the desktop while the dialog stays
+// up, OK ending it.
 
 #include "engine/runtime_missing_dialog.h"
 
@@ -77,8 +78,9 @@ TEST_P(RuntimeMissingDialog, ShowsItsTextOpensItsLinkAndEndsAsTheUserChooses) {
   platform::TaskDialog dialog = runtime_missing_dialog(*platform);
   Observed seen;
   seen.how = GetParam();
+  const char* address = kWebKitGtkRuntimeMissing.download_address;
   dialog.hyperlink_clicked = [&](const std::string& target) {
-    EXPECT_EQ(target, kRuntimeDownloadAddress);
+    EXPECT_EQ(target, address);
     ++seen.links_opened;
   };
 
@@ -94,10 +96,11 @@ TEST_P(RuntimeMissingDialog, ShowsItsTextOpensItsLinkAndEndsAsTheUserChooses) {
         collect_labels(GTK_WIDGET(window), labels);
         for (GtkLabel* label : labels) {
           std::string text = gtk_label_get_text(label);
-          if (text.find("WebView2") == std::string::npos) continue;
+          if (text.find("WebKitGTK") == std::string::npos) continue;
           seen->label_text = text;
           gboolean handled = FALSE;
-          g_signal_emit_by_name(label, "activate-link", kRuntimeDownloadAddress, &handled);
+          g_signal_emit_by_name(label, "activate-link", kWebKitGtkRuntimeMissing.download_address,
+                                &handled);
         }
         seen->still_open_after_link = dialog_titled("Error") != nullptr;
         dismiss(window, seen->how);
@@ -110,12 +113,14 @@ TEST_P(RuntimeMissingDialog, ShowsItsTextOpensItsLinkAndEndsAsTheUserChooses) {
   EXPECT_TRUE(seen.dialog_seen);
   EXPECT_EQ(seen.links_opened, 1);
   EXPECT_TRUE(seen.still_open_after_link);
+  // The engine this build uses, by name and by its Debian package.
   EXPECT_EQ(seen.label_text,
-            std::string("Could not find the WebView2 Runtime.\n\n"
-                        "Make sure it is installed or download it from ") +
-                kRuntimeDownloadAddress +
-                "\n\nYou may have it installed on another user account, but it is not available "
-                "for this one.\n");
+            std::string("Could not find WebKitGTK 4.1.\n\n"
+                        "Make sure the package libwebkit2gtk-4.1-0 is installed or download it "
+                        "from ") +
+                address +
+                "\n\nIt may be installed only in part, without the programs it runs pages in; "
+                "installing the package again repairs it.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(, RuntimeMissingDialog,

@@ -42,6 +42,7 @@ class ShellRecorder final : public platform::Platform {
   platform::DpiCallResult set_dpi_aware() override;
   std::optional<std::filesystem::path> local_app_data_folder() override;
   std::string user_default_ui_language() override;
+  platform::WebEngine web_engine() const override { return real_.web_engine(); }
   std::expected<std::string, platform::Error> available_engine_version() override;
   std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> create_engine_context(
       const std::optional<std::filesystem::path>& user_data_folder,

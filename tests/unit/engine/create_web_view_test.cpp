@@ -99,8 +99,8 @@ TEST_F(CreateWebViewTest, MissingRuntimeShowsTheDialogAfterPreparingTheFolder) {
   int clicks = 0;
   platform_.script.on_task_dialog = [&](const platform::TaskDialog& dialog) {
     // The link can be followed more than once: the dialog stays up.
-    dialog.hyperlink_clicked(kRuntimeDownloadAddress);
-    dialog.hyperlink_clicked(kRuntimeDownloadAddress);
+    dialog.hyperlink_clicked(kWebView2RuntimeMissing.download_address);
+    dialog.hyperlink_clicked(kWebView2RuntimeMissing.download_address);
     ++clicks;
   };
 
@@ -114,10 +114,11 @@ TEST_F(CreateWebViewTest, MissingRuntimeShowsTheDialogAfterPreparingTheFolder) {
   EXPECT_THAT(
       platform_.calls,
       ElementsAre("create_window \"Vibrel\" 800x600", "local_app_data_folder",
-                  "show_task_dialog Error", std::string("probe_path ") + kRuntimeDownloadAddress,
-                  std::string("shell_execute ") + kRuntimeDownloadAddress,
-                  std::string("probe_path ") + kRuntimeDownloadAddress,
-                  std::string("shell_execute ") + kRuntimeDownloadAddress));
+                  "show_task_dialog Error",
+                  std::string("probe_path ") + kWebView2RuntimeMissing.download_address,
+                  std::string("shell_execute ") + kWebView2RuntimeMissing.download_address,
+                  std::string("probe_path ") + kWebView2RuntimeMissing.download_address,
+                  std::string("shell_execute ") + kWebView2RuntimeMissing.download_address));
 
   ASSERT_EQ(platform_.dialogs.size(), 1u);
   const auto& dialog = platform_.dialogs[0];
@@ -127,8 +128,8 @@ TEST_F(CreateWebViewTest, MissingRuntimeShowsTheDialogAfterPreparingTheFolder) {
             "Could not find the WebView2 Runtime.\n"
             "\n"
             "Make sure it is installed or download it from "
-            "<A HREF=\"https://packages.debian.org/bookworm/libwebkit2gtk-4.1-0\">"
-            "https://packages.debian.org/bookworm/libwebkit2gtk-4.1-0</A>\n"
+            "<A HREF=\"https://developer.microsoft.com/en-us/microsoft-edge/webview2/\">"
+            "https://developer.microsoft.com/en-us/microsoft-edge/webview2/</A>\n"
             "\n"
             "You may have it installed on another user account, but it is not available for "
             "this one.\n");
@@ -138,15 +139,51 @@ TEST_F(CreateWebViewTest, MissingRuntimeShowsTheDialogAfterPreparingTheFolder) {
 
   ASSERT_EQ(platform_.shell_requests.size(), 2u);
   platform::ShellRequest expected;
-  expected.file = kRuntimeDownloadAddress;
+  expected.file = kWebView2RuntimeMissing.download_address;
   EXPECT_EQ(platform_.shell_requests[0], expected);
+}
+
+// The dialog keeps its form on every engine; its words name the engine the
+// backend shows pages with, and its link leads to where that engine is got.
+TEST_F(CreateWebViewTest, MissingRuntimeDialogNamesTheBackendsEngine) {
+  struct Case {
+    platform::WebEngine engine;
+    const char* content;
+    const char* link;
+  } cases[] = {
+      {platform::WebEngine::WebView2,
+       "Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from "
+       "<A HREF=\"https://developer.microsoft.com/en-us/microsoft-edge/webview2/\">"
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/</A>\n\nYou may have it "
+       "installed on another user account, but it is not available for this one.\n",
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"},
+      {platform::WebEngine::WebKitGtk,
+       "Could not find WebKitGTK 4.1.\n\nMake sure the package libwebkit2gtk-4.1-0 is installed "
+       "or download it from <A HREF=\"https://packages.debian.org/bookworm/libwebkit2gtk-4.1-0\">"
+       "https://packages.debian.org/bookworm/libwebkit2gtk-4.1-0</A>\n\nIt may be installed only "
+       "in part, without the programs it runs pages in; installing the package again repairs "
+       "it.\n",
+       "https://packages.debian.org/bookworm/libwebkit2gtk-4.1-0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    ScriptedPlatform platform;
+    platform.script.web_engine = c.engine;
+    platform::TaskDialog dialog = runtime_missing_dialog(platform);
+    EXPECT_EQ(dialog.title, "Error");
+    EXPECT_EQ(dialog.content, c.content);
+    EXPECT_EQ(runtime_missing_texts(c.engine).download_address, std::string(c.link));
+    dialog.hyperlink_clicked(c.link);
+    ASSERT_EQ(platform.shell_requests.size(), 1u);
+    EXPECT_EQ(platform.shell_requests[0].file, c.link);
+  }
 }
 
 TEST_F(CreateWebViewTest, MissingRuntimeFailsTheSameWhenTheLinkCannotOpen) {
   runtime_.runtime_available = false;
   platform_.script.fail_shell_execute = platform::ShellError{2, "No such file or directory"};
   platform_.script.on_task_dialog = [](const platform::TaskDialog& dialog) {
-    dialog.hyperlink_clicked(kRuntimeDownloadAddress);
+    dialog.hyperlink_clicked(kWebView2RuntimeMissing.download_address);
   };
   auto view = create(request());
   ASSERT_FALSE(view);
