@@ -36,7 +36,7 @@ class GtkTimer final : public Timer {
     self->source_ = 0;
     // The task may drop this timer; it runs from a copy.
     std::function<void()> task = self->task_;
-    run_task(task);
+    guarded("a timer", task);
     return G_SOURCE_REMOVE;
   }
 
@@ -149,7 +149,7 @@ std::expected<InstanceRole, Error> GtkPlatform::claim_instance(
 
 void GtkPlatform::activated(GApplication*, gpointer self) {
   auto& platform = *static_cast<GtkPlatform*>(self);
-  if (platform.window_requested_) run_task(platform.window_requested_);
+  if (platform.window_requested_) guarded("opening a window", platform.window_requested_);
 }
 
 std::expected<std::unique_ptr<FolderLock>, FolderLockError> GtkPlatform::lock_folder(

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <exception>
+#include "platform/gtk/gtk_guard.h"
 
 #include "platform/gtk/gtk_guard.h"
 
