@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  glib-networking fonts-dejavu-core
+  glib-networking fonts-dejavu-core hunspell-en-us
   xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus
   appstream desktop-file-utils file
 )

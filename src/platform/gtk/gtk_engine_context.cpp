@@ -9,6 +9,7 @@
 
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/gtk_spell_checking.h"
 #include "platform/gtk/gtk_web_extension.h"
 #include "platform/gtk/gtk_web_view.h"
 
@@ -94,6 +95,7 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
     const gchar* languages[] = {options.language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
   }
+  check_spelling(context, options.language);
   register_local_scheme(context);
   if (auto attached = attach_web_extension(context); !attached) {
     g_object_unref(context);

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
+#include "platform/gtk/gtk_find_bar.h"
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_print.h"
 #include "platform/gtk/gtk_program_pages.h"
 #include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
@@ -181,6 +184,9 @@ class GtkWebView final : public WebView {
     watch_page_troubles(view_, config_.handlers);
 
     place_in_view_box(container, view_);
+    attach_browser_keys(view_);
+    attach_find_bar(view_);
+    attach_print(view_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }
