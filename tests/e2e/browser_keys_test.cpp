@@ -181,7 +181,7 @@ class FindBarTest : public BrowserKeysTest {
   bool open_bar() {
     press(view_, GDK_KEY_f, kControl);
     return run_until([&] {
-      return gtk_search_bar_get_search_mode(bar_) && gtk_widget_has_focus(GTK_WIDGET(entry_));
+      return gtk_search_bar_get_search_mode(bar_) && gtk_widget_is_focus(GTK_WIDGET(entry_));
     });
   }
 
@@ -237,7 +237,7 @@ TEST_F(FindBarTest, FindsCountsMovesAndCloses) {
 
   press(view_, GDK_KEY_Escape, kNone);
   EXPECT_TRUE(run_until([&] { return !gtk_search_bar_get_search_mode(bar_); }));
-  EXPECT_TRUE(run_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view_)); }));
+  EXPECT_TRUE(run_until([&] { return gtk_widget_is_focus(GTK_WIDGET(view_)); }));
 
   // Opened again, it offers the last search to be typed over.
   ASSERT_TRUE(open_bar());

@@ -19,13 +19,17 @@ struct Binding {
   const char* action;
   std::array<const char*, 3> accelerators;  // gtk_accelerator_parse form
   guint mouse_button = 0;                   // GDK's number, 0 for none
+  // Taken before the page sees it. The engine keeps Alt with the arrows for
+  // itself and never lets them go, so history moves come first, as the mouse
+  // buttons do.
+  bool before_page = false;
 };
 constexpr Binding kBindings[] = {
     {"reload", {"F5", "<Control>r", "XF86Reload"}},
     {"reload-bypassing-cache", {"<Control>F5", "<Control><Shift>r"}},
     {"stop", {"Escape"}},
-    {"go-back", {"<Alt>Left", "XF86Back"}, 8},
-    {"go-forward", {"<Alt>Right", "XF86Forward"}, 9},
+    {"go-back", {"<Alt>Left", "XF86Back"}, 8, true},
+    {"go-forward", {"<Alt>Right", "XF86Forward"}, 9, true},
     {"find", {"<Control>f"}},
     {"find-next", {"F3", "<Control>g"}},
     {"find-previous", {"<Shift>F3", "<Control><Shift>g"}},
@@ -84,7 +88,7 @@ bool activate(WebKitWebView* view, const char* name) {
   return true;
 }
 
-const char* action_for_key(const GdkEventKey* event) {
+const Binding* binding_for_key(const GdkEventKey* event) {
   GdkModifierType mask = gtk_accelerator_get_default_mod_mask();
   guint key = gdk_keyval_to_lower(event->keyval);
   auto state = static_cast<GdkModifierType>(event->state & mask);
@@ -94,7 +98,7 @@ const char* action_for_key(const GdkEventKey* event) {
       guint wanted_key = 0;
       GdkModifierType wanted_state{};
       gtk_accelerator_parse(accelerator, &wanted_key, &wanted_state);
-      if (wanted_key == key && wanted_state == state) return binding.action;
+      if (wanted_key == key && wanted_state == state) return &binding;
     }
   }
   return nullptr;
@@ -108,8 +112,13 @@ const char* action_for_button(guint button) {
 }
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
-  const char* action = action_for_key(event);
-  return action && activate(view_of(view), action);
+  const Binding* binding = binding_for_key(event);
+  return binding && activate(view_of(view), binding->action);
+}
+
+gboolean on_key_press_before_page(GtkWidget*, GdkEventKey* event, gpointer view) {
+  const Binding* binding = binding_for_key(event);
+  return binding && binding->before_page && activate(view_of(view), binding->action);
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer view) {
@@ -135,7 +144,8 @@ void attach_browser_keys(WebKitWebView* view) {
   // page (which is asked first) has let them go.
   g_signal_connect_object(view_box_of(view), "key-press-event", G_CALLBACK(on_key_press), view,
                           GConnectFlags(0));
-  // Before the engine's own handler, which would give the buttons to the page.
+  // Before the engine's own handlers, which would give these to the page.
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press_before_page), view);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), view);
 }
 

@@ -25,6 +25,9 @@ struct FindBar {
   GtkSearchBar* bar = GTK_SEARCH_BAR(g_object_ref_sink(gtk_search_bar_new()));
   GtkEntry* entry = GTK_ENTRY(g_object_ref_sink(gtk_search_entry_new()));
   GtkLabel* count = GTK_LABEL(g_object_ref_sink(gtk_label_new("")));
+  // The bar empties its entry when it closes; this is offered again on the
+  // next opening.
+  std::string last_search;
 
   FindBar(WebKitWebView* view, WebKitFindController* finder) : view(view), finder(finder) {}
   FindBar(const FindBar&) = delete;
@@ -61,6 +64,7 @@ void search(FindBar& find) {
     gtk_label_set_text(find.count, "");
     return;
   }
+  find.last_search = text;
   webkit_find_controller_search(find.finder, text, kFindOptions, G_MAXUINT);
 }
 
@@ -86,6 +90,9 @@ void move(FindBar& find, Direction direction) {
 
 void open(FindBar& find) {
   gtk_search_bar_set_search_mode(find.bar, TRUE);
+  if (!*gtk_entry_get_text(find.entry) && !find.last_search.empty()) {
+    gtk_entry_set_text(find.entry, find.last_search.c_str());
+  }
   gtk_widget_grab_focus(GTK_WIDGET(find.entry));
   gtk_editable_select_region(GTK_EDITABLE(find.entry), 0, -1);
 }

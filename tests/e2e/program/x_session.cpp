@@ -219,9 +219,23 @@ void XSession::press_key(::Window window, const char* key) {
   XRaiseWindow(display_, window);
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
-  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key));
-  XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  // "ctrl+shift+r": the modifiers held down in order, then the key.
+  std::vector<KeyCode> codes;
+  std::string chord = key;
+  for (std::size_t start = 0; start <= chord.size();) {
+    std::size_t end = chord.find('+', start);
+    if (end == std::string::npos) end = chord.size();
+    std::string name = chord.substr(start, end - start);
+    if (name == "ctrl") name = "Control_L";
+    if (name == "shift") name = "Shift_L";
+    if (name == "alt") name = "Alt_L";
+    codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(name.c_str())));
+    start = end + 1;
+  }
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+  }
   XSync(display_, False);
 }
 

@@ -48,7 +48,8 @@ class XSession {
   // What the close box does: WM_DELETE_WINDOW to the client.
   void close(::Window window);
   // Gives `window` the keyboard focus and presses and releases the key named
-  // `key` (an X keysym name such as "Return" or "F5") as a real keyboard would.
+  // `key` (an X keysym name such as "Return" or "F5", or a chord such as
+  // "ctrl+shift+r") as a real keyboard would.
   void press_key(::Window window, const char* key);
   // Waits until the window's client size satisfies `done` or the time is up.
   template <typename Done>
