@@ -3,6 +3,17 @@
 #include <gtest/gtest.h>
 
 namespace vibrel {
+
+static void PrintTo(RequestVerdict::Action action, std::ostream* out) {
+  constexpr const char* kNames[] = {"Send", "Rewrite", "Refuse"};
+  *out << kNames[static_cast<int>(action)];
+}
+
+static void PrintTo(RequestDestination destination, std::ostream* out) {
+  constexpr const char* kNames[] = {"Document", "Frame", "Other"};
+  *out << kNames[static_cast<int>(destination)];
+}
+
 namespace {
 
 using Action = RequestVerdict::Action;
@@ -42,9 +53,14 @@ constexpr Case kCases[] = {
 
 TEST(JudgeOutgoingRequest, FollowsTheAllowListForDocumentsAndMovesTheLocalOrigin) {
   for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.uri << ", " << ::testing::PrintToString(c.destination) << " -> "
+                 << ::testing::PrintToString(c.action) << " " << c.rewritten);
     RequestVerdict verdict = judge_outgoing_request(c.uri, c.destination);
-    EXPECT_EQ(verdict.action, c.action) << c.uri;
-    if (c.action == Action::Rewrite) EXPECT_EQ(verdict.uri, c.rewritten) << c.uri;
+    EXPECT_EQ(verdict.action, c.action);
+    if (c.action == Action::Rewrite) {
+      EXPECT_EQ(verdict.uri, c.rewritten);
+    }
   }
 }
 

@@ -36,6 +36,11 @@ struct Answer {
   int count = 0;
 };
 
+void PrintTo(Answer::Kind kind, std::ostream* out) {
+  constexpr const char* kNames[] = {"Pending", "Resolved", "Rejected"};
+  *out << kNames[static_cast<int>(kind)];
+}
+
 class RecordingReply : public platform::ScriptReply {
  public:
   explicit RecordingReply(Answer& answer) : answer_(answer) {}
