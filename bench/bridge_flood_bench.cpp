@@ -1,12 +1,14 @@
 // Memory of the program's process while a page floods the bridge with calls
 // the host never answers: the real engine (run it under a display, e.g.
 // xvfb-run), the application's page scripts and dispatcher, a local page.
-// After a first 1,000 posts, 100,000 more; the counters give the resident
-// size after each and the growth between them. The time is that of the
-// 100,000 posts.
+// After a first 1,000 posts, five floods of 100,000 more; the counters give
+// the resident size after the first 1,000, after the first and after the last
+// flood, the growth between them, and the height of the waves between the
+// floods. The time is that of the 500,000 posts.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -151,12 +153,27 @@ void BM_UnansweredBridgeFlood(benchmark::State& state) {
   FloodedPage page;
   page.post(flood, 1000);
   const double before = settled_resident_mib();
-  for (auto _ : state) page.post(flood, 100000);
-  const double after = settled_resident_mib();
+  // The engine's script heap in this process grows and is collected in
+  // waves a few MiB high, so one figure after a flood says little; a trend
+  // over several floods says whether anything is kept.
+  constexpr int kRounds = 5;
+  double first = 0, last = 0, low = 1e9, high = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      page.post(flood, 100000);
+      last = settled_resident_mib();
+      if (round == 0) first = last;
+      low = std::min(low, last);
+      high = std::max(high, last);
+    }
+  }
   state.counters["rss_after_1000_MiB"] = before;
-  state.counters["rss_after_101000_MiB"] = after;
-  state.counters["growth_MiB"] = after - before;
-  state.SetItemsProcessed(state.iterations() * 100000);
+  state.counters["rss_after_first_100000_MiB"] = first;
+  state.counters["rss_after_last_100000_MiB"] = last;
+  state.counters["growth_MiB"] = first - before;
+  state.counters["growth_after_first_100000_MiB"] = last - first;
+  state.counters["wave_MiB"] = high - low;
+  state.SetItemsProcessed(state.iterations() * kRounds * 100000);
 }
 BENCHMARK(BM_UnansweredBridgeFlood)
     ->ArgName("flood")
