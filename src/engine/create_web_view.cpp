@@ -5,6 +5,7 @@
 #include "engine/ensure_user_data_folder.h"
 #include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
+#include "engine/site_permissions.h"
 #include "engine/web_view_settings.h"
 
 namespace vibrel {
@@ -12,6 +13,26 @@ namespace {
 
 constexpr const char* kRuntimeNotInstalled = "the web engine runtime is not installed";
 constexpr const char* kEngineFailed = "failed to create webview: ";
+
+// Site permission requests are answered from the answers kept with the
+// profile, or put to the user; a remembered notification answer also goes to
+// the engine, for the processes it starts later.
+void handle_site_permissions(platform::WebViewHandlers& out,
+                             std::shared_ptr<SitePermissionStore> store,
+                             std::shared_ptr<platform::EngineContext> context) {
+  auto permissions =
+      std::make_shared<SitePermissions>(store, [store, weak = std::weak_ptr(context)] {
+        if (auto alive = weak.lock()) {
+          alive->set_notification_permissions(store->notification_permissions());
+        }
+      });
+  out.site_permission_requested = [permissions](platform::SitePermissionRequest request) {
+    permissions->request(std::move(request));
+  };
+  out.site_permission_state = [permissions](const platform::SitePermissionQuery& query) {
+    return permissions->state(query);
+  };
+}
 
 platform::WebViewHandlers handlers(platform::Platform& platform, platform::Window& parent,
                                    WebViewRequest& request) {
@@ -67,6 +88,7 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.handlers = handlers(platform, parent, request);
   auto recovery = std::make_shared<PageRecovery>(platform, config.start_url);
   PageRecovery::install(recovery, config.handlers);
+  handle_site_permissions(config.handlers, site_permission_store(runtime, *folder), *context);
   auto view = parent.create_web_view(**context, std::move(config));
   if (!view) {
     return std::unexpected(

@@ -19,10 +19,26 @@ EngineRuntime create_engine_runtime(platform::Platform& platform, std::string id
 std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire_engine_context(
     platform::Platform& platform, EngineRuntime& runtime,
     const std::optional<std::filesystem::path>& folder, const std::string& label) {
-  return runtime.contexts.acquire(folder, label, [&] {
+  auto context = runtime.contexts.acquire(folder, label, [&] {
     return platform.create_engine_context(
         folder, engine_environment_options(platform.user_default_ui_language()));
   });
+  if (context) {
+    (*context)->set_notification_permissions(
+        site_permission_store(runtime, folder)->notification_permissions());
+  }
+  return context;
+}
+
+std::shared_ptr<SitePermissionStore> site_permission_store(
+    EngineRuntime& runtime, const std::optional<std::filesystem::path>& folder) {
+  auto& store = runtime.site_permission_stores[folder];
+  if (!store) {
+    store = std::make_shared<SitePermissionStore>(
+        folder ? SitePermissionStore::open(*folder / kSitePermissionFileName)
+               : SitePermissionStore());
+  }
+  return store;
 }
 
 }  // namespace vibrel

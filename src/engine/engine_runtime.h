@@ -4,11 +4,13 @@
 
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/engine_context_registry.h"
+#include "engine/site_permission_store.h"
 #include "platform/platform.h"
 
 namespace vibrel {
@@ -21,6 +23,9 @@ struct EngineRuntime {
   std::string identifier;  // names the user-data folder
   // Held from the moment this process claims the profile until it ends.
   std::unique_ptr<platform::FolderLock> profile_lock;
+  // The answers to sites' permission requests, one store per user-data folder.
+  std::map<EngineContextRegistry::Folder, std::shared_ptr<SitePermissionStore>>
+      site_permission_stores;
 };
 
 // Called right after the event loop is created: sets the DPI mode (once per
@@ -28,9 +33,15 @@ struct EngineRuntime {
 EngineRuntime create_engine_runtime(platform::Platform& platform, std::string identifier);
 
 // The engine context shared by the web views of `folder`, started with this
-// application's options by the first of them; `label` joins its users.
+// application's options by the first of them and told the remembered
+// notification answers; `label` joins its users.
 std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire_engine_context(
     platform::Platform& platform, EngineRuntime& runtime,
     const std::optional<std::filesystem::path>& folder, const std::string& label);
+
+// The answers to sites' permission requests kept in `folder` (in memory only
+// when there is no folder), read on first use.
+std::shared_ptr<SitePermissionStore> site_permission_store(
+    EngineRuntime& runtime, const std::optional<std::filesystem::path>& folder);
 
 }  // namespace vibrel

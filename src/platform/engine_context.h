@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/site_permission_request.h"
+
 namespace vibrel::platform {
 
 class EngineContext {
@@ -12,6 +14,9 @@ class EngineContext {
   virtual ~EngineContext() = default;
   // The folder the profile lives in; none when the engine's default applies.
   virtual const std::optional<std::filesystem::path>& user_data_folder() const = 0;
+  // The notification answers every engine process started from now on knows
+  // before its pages ask (Notification.permission).
+  virtual void set_notification_permissions(NotificationPermissions permissions) = 0;
 };
 
 }  // namespace vibrel::platform

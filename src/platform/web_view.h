@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/script_message.h"
+#include "platform/site_permission_request.h"
 #include "platform/theme.h"
 #include "platform/web_view_settings.h"
 
@@ -105,6 +107,11 @@ struct WebViewHandlers {
   std::function<void(const std::string& uri)> page_committed;
   // The desktop's report that the network is (or is no longer) available.
   std::function<void(bool available)> network_changed;
+  // A page asks for a site permission; unset refuses every request.
+  std::function<void(SitePermissionRequest)> site_permission_requested;
+  // A page asks what it would get; no answer leaves the engine's own.
+  std::function<std::optional<SitePermissionState>(const SitePermissionQuery&)>
+      site_permission_state;
 };
 
 struct WebViewConfig {

@@ -45,6 +45,21 @@ bool engine_helpers_installed() {
   return true;
 }
 
+// A list of security origins for the engine; an address that names none is left out.
+GList* security_origins(const std::vector<std::string>& origins) {
+  GList* list = nullptr;
+  for (const std::string& origin : origins) {
+    if (WebKitSecurityOrigin* made = webkit_security_origin_new_for_uri(origin.c_str())) {
+      list = g_list_prepend(list, made);
+    }
+  }
+  return g_list_reverse(list);
+}
+
+void free_security_origins(GList* list) {
+  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+}
+
 }  // namespace
 
 GtkEngineContext::GtkEngineContext(WebKitWebContext* context,
@@ -55,9 +70,27 @@ GtkEngineContext::GtkEngineContext(WebKitWebContext* context,
   policies_ = autoplay_without_gesture ? webkit_website_policies_new_with_policies(
                                              "autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)
                                        : webkit_website_policies_new();
+  // Asked each time the engine starts a web process; the answers given to
+  // processes already running are theirs until they end.
+  g_signal_connect(
+      context_, "initialize-notification-permissions",
+      G_CALLBACK(+[](WebKitWebContext* context, gpointer data) {
+        const auto& permissions = static_cast<GtkEngineContext*>(data)->notification_permissions_;
+        GList* allowed = security_origins(permissions.allowed);
+        GList* blocked = security_origins(permissions.blocked);
+        webkit_web_context_initialize_notification_permissions(context, allowed, blocked);
+        free_security_origins(allowed);
+        free_security_origins(blocked);
+      }),
+      this);
+}
+
+void GtkEngineContext::set_notification_permissions(NotificationPermissions permissions) {
+  notification_permissions_ = std::move(permissions);
 }
 
 GtkEngineContext::~GtkEngineContext() {
+  g_signal_handlers_disconnect_by_data(context_, this);
   g_object_unref(policies_);
   g_object_unref(context_);
 }

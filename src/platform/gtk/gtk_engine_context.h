@@ -26,6 +26,7 @@ class GtkEngineContext final : public EngineContext {
   GtkEngineContext& operator=(const GtkEngineContext&) = delete;
 
   const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
+  void set_notification_permissions(NotificationPermissions permissions) override;
   WebKitWebContext* web_context() const { return context_; }
   // Given to every web view of this context when it is built.
   WebKitWebsitePolicies* website_policies() const { return policies_; }
@@ -34,6 +35,7 @@ class GtkEngineContext final : public EngineContext {
   WebKitWebContext* context_;
   std::optional<std::filesystem::path> folder_;
   WebKitWebsitePolicies* policies_ = nullptr;
+  NotificationPermissions notification_permissions_;
 };
 
 std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(

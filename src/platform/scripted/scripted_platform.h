@@ -82,10 +82,17 @@ class ScriptedEngineContext final : public EngineContext {
       : folder_(std::move(folder)), options_(std::move(options)) {}
   const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
   const EngineEnvironmentOptions& options() const { return options_; }
+  void set_notification_permissions(NotificationPermissions permissions) override {
+    notification_permissions_ = std::move(permissions);
+  }
+  const NotificationPermissions& notification_permissions() const {
+    return notification_permissions_;
+  }
 
  private:
   std::optional<std::filesystem::path> folder_;
   EngineEnvironmentOptions options_;
+  NotificationPermissions notification_permissions_;
 };
 
 // What the system answers. Defaults describe a healthy desktop.

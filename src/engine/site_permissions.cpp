@@ -1,0 +1,187 @@
+#include "engine/site_permissions.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "url/url.h"
+
+namespace vibrel {
+namespace {
+
+using platform::PromptChoice;
+using platform::SitePermissionKind;
+
+constexpr std::string_view kSecureScheme = "https://";
+
+// How a site is named to the user: its origin, without the scheme when that
+// is the usual https.
+std::string site_name(const std::string& origin) {
+  if (origin.starts_with(kSecureScheme)) return origin.substr(kSecureScheme.size());
+  return origin;
+}
+
+bool has(const std::vector<SitePermissionKind>& kinds, SitePermissionKind kind) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// What the site wants, as the end of "<site> wants to ...".
+std::string wanted(const std::vector<SitePermissionKind>& kinds) {
+  std::vector<std::string> parts;
+  if (has(kinds, SitePermissionKind::Camera) && has(kinds, SitePermissionKind::Microphone)) {
+    parts.push_back("use your camera and microphone");
+  } else if (has(kinds, SitePermissionKind::Camera)) {
+    parts.push_back("use your camera");
+  } else if (has(kinds, SitePermissionKind::Microphone)) {
+    parts.push_back("use your microphone");
+  }
+  if (has(kinds, SitePermissionKind::ScreenSharing)) parts.push_back("share your screen");
+  if (has(kinds, SitePermissionKind::Notifications)) parts.push_back("show notifications");
+  if (has(kinds, SitePermissionKind::Location)) parts.push_back("know your location");
+  if (has(kinds, SitePermissionKind::Clipboard)) {
+    parts.push_back("see text and images copied to the clipboard");
+  }
+  if (has(kinds, SitePermissionKind::StorageAccess)) {
+    parts.push_back("use its cookies and website data");
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+    out += parts[i];
+  }
+  return out;
+}
+
+// Screen sharing is asked every time: what is on the screen changes.
+bool remembered_kind(SitePermissionKind kind) { return kind != SitePermissionKind::ScreenSharing; }
+
+// The origin of the page's address; none for an address with an opaque origin,
+// which names no site the user could recognise or an answer could be kept for.
+std::optional<std::string> page_site(const std::string& page_uri) {
+  auto parsed = url::parse(page_uri);
+  if (!parsed) return std::nullopt;
+  std::string origin = parsed->origin();
+  if (origin == "null") return std::nullopt;
+  return origin;
+}
+
+std::optional<SitePermissionKind> kind_of_query(std::string_view name) {
+  if (name == "notifications") return SitePermissionKind::Notifications;
+  if (name == "geolocation") return SitePermissionKind::Location;
+  if (name == "camera") return SitePermissionKind::Camera;
+  if (name == "microphone") return SitePermissionKind::Microphone;
+  if (name == "clipboard-read") return SitePermissionKind::Clipboard;
+  return std::nullopt;
+}
+
+}  // namespace
+
+platform::SitePermissionPrompt site_permission_prompt(const std::string& site,
+                                                      const std::vector<SitePermissionKind>& kinds,
+                                                      const std::string& embedded_in) {
+  std::string message = site_name(site) + " wants to " + wanted(kinds);
+  if (!embedded_in.empty()) message += " while you use " + site_name(embedded_in);
+  return {message, kAllowLabel, kBlockLabel};
+}
+
+SitePermissions::SitePermissions(std::shared_ptr<SitePermissionStore> store,
+                                 std::function<void()> remembered_notifications_changed)
+    : store_(std::move(store)),
+      remembered_notifications_changed_(std::move(remembered_notifications_changed)) {}
+
+void SitePermissions::request(platform::SitePermissionRequest request) {
+  if (!request.responder) return;
+  Waiting item;
+  if (has(request.kinds, SitePermissionKind::StorageAccess)) {
+    if (request.requesting_site.empty() || request.embedding_site.empty()) {
+      request.responder->answer(false);
+      return;
+    }
+    item.keys.push_back(
+        {request.requesting_site, SitePermissionKind::StorageAccess, request.embedding_site});
+    item.prompt = site_permission_prompt(
+        request.requesting_site, {SitePermissionKind::StorageAccess}, request.embedding_site);
+  } else {
+    auto site = page_site(request.page_uri);
+    if (!site || request.kinds.empty()) {
+      request.responder->answer(false);
+      return;
+    }
+    for (SitePermissionKind kind : request.kinds) item.keys.push_back({*site, kind, {}});
+    item.prompt = site_permission_prompt(*site, request.kinds);
+  }
+  std::sort(item.keys.begin(), item.keys.end());
+  item.keys.erase(std::unique(item.keys.begin(), item.keys.end()), item.keys.end());
+
+  if (auto answer = remembered(item.keys)) {
+    request.responder->answer(*answer);
+    return;
+  }
+  auto same = std::find_if(waiting_.begin(), waiting_.end(),
+                           [&](const Waiting& other) { return other.keys == item.keys; });
+  if (same != waiting_.end()) {
+    same->responders.push_back(std::move(request.responder));
+    return;
+  }
+  item.responders.push_back(std::move(request.responder));
+  waiting_.push_back(std::move(item));
+  if (waiting_.size() == 1) show_next();
+}
+
+std::optional<platform::SitePermissionState> SitePermissions::state(
+    const platform::SitePermissionQuery& query) const {
+  auto kind = kind_of_query(query.name);
+  if (!kind) return std::nullopt;
+  auto answer = store_->find({query.origin, *kind, {}});
+  if (!answer) return platform::SitePermissionState::Prompt;
+  return *answer == SiteAnswer::Allow ? platform::SitePermissionState::Granted
+                                      : platform::SitePermissionState::Denied;
+}
+
+// Refused as soon as one kind is blocked; allowed only when every kind is.
+std::optional<bool> SitePermissions::remembered(const std::vector<SitePermissionKey>& keys) const {
+  bool all_allowed = true;
+  for (const SitePermissionKey& key : keys) {
+    auto answer = remembered_kind(key.kind) ? store_->find(key) : std::nullopt;
+    if (answer == SiteAnswer::Block) return false;
+    if (answer != SiteAnswer::Allow) all_allowed = false;
+  }
+  if (all_allowed) return true;
+  return std::nullopt;
+}
+
+void SitePermissions::show_next() {
+  // An answer given meanwhile may settle what waits.
+  while (!waiting_.empty()) {
+    auto answer = remembered(waiting_.front().keys);
+    if (!answer) break;
+    for (auto& responder : waiting_.front().responders) responder->answer(*answer);
+    waiting_.erase(waiting_.begin());
+  }
+  if (waiting_.empty()) return;
+  std::weak_ptr<SitePermissions> self = weak_from_this();
+  waiting_.front().responders.front()->ask(waiting_.front().prompt, [self](PromptChoice choice) {
+    if (auto alive = self.lock()) alive->chosen(choice);
+  });
+}
+
+void SitePermissions::chosen(PromptChoice choice) {
+  if (waiting_.empty()) return;
+  Waiting done = std::move(waiting_.front());
+  waiting_.erase(waiting_.begin());
+  bool allow = choice == PromptChoice::Allow;
+  if (choice != PromptChoice::Dismiss) {
+    bool notifications = false;
+    for (const SitePermissionKey& key : done.keys) {
+      if (!remembered_kind(key.kind)) continue;
+      // A failed write costs only the memory of the answer, not the answer.
+      (void)store_->remember(key, allow ? SiteAnswer::Allow : SiteAnswer::Block);
+      notifications = notifications || key.kind == SitePermissionKind::Notifications;
+    }
+    if (notifications && remembered_notifications_changed_) remembered_notifications_changed_();
+  }
+  for (auto& responder : done.responders) responder->answer(allow);
+  show_next();
+}
+
+}  // namespace vibrel

@@ -1,0 +1,272 @@
+#include "engine/site_permissions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/site_permission_store.h"
+
+namespace vibrel {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PromptChoice;
+using platform::SitePermissionKind;
+using platform::SitePermissionState;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr char kDashboard[] = "https://myvibrel.com/dashboard";
+constexpr char kService[] = "https://myvibrel.com";
+
+// One request as the engine would hold it: what it was answered, and the
+// prompt it was asked to show, with the user's choice still to come.
+struct Responder : platform::SitePermissionResponder {
+  void answer(bool allow) override {
+    if (!answered) answered = allow;
+  }
+  void ask(platform::SitePermissionPrompt prompt,
+           std::function<void(PromptChoice)> chosen) override {
+    shown.push_back(prompt.message);
+    choose = std::move(chosen);
+  }
+  std::optional<bool> answered;
+  std::vector<std::string> shown;
+  std::function<void(PromptChoice)> choose;
+};
+
+std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
+                               std::string page = kDashboard) {
+  auto responder = std::make_shared<Responder>();
+  permissions.request(
+      {.page_uri = std::move(page), .kinds = std::move(kinds), .responder = responder});
+  return responder;
+}
+
+class SitePermissionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("vibrel-site-permissions-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path file() const { return folder_ / kSitePermissionFileName; }
+
+  // A fresh start: the answers as the file has them now.
+  std::shared_ptr<SitePermissions> start() {
+    store_ = std::make_shared<SitePermissionStore>(SitePermissionStore::open(file()));
+    return std::make_shared<SitePermissions>(store_, [this] { ++notification_changes_; });
+  }
+
+  fs::path folder_;
+  std::shared_ptr<SitePermissionStore> store_;
+  int notification_changes_ = 0;
+};
+
+TEST_F(SitePermissionsTest, AllowAndBlockAreRememberedAcrossARestart) {
+  auto first = start();
+  auto notifications = ask(*first, {SitePermissionKind::Notifications});
+  ASSERT_THAT(notifications->shown, ElementsAre("myvibrel.com wants to show notifications"));
+  EXPECT_FALSE(notifications->answered);
+  notifications->choose(PromptChoice::Allow);
+  EXPECT_EQ(notifications->answered, true);
+  EXPECT_EQ(notification_changes_, 1);
+
+  auto location = ask(*first, {SitePermissionKind::Location});
+  ASSERT_THAT(location->shown, ElementsAre("myvibrel.com wants to know your location"));
+  location->choose(PromptChoice::Block);
+  EXPECT_EQ(location->answered, false);
+
+  auto again = start();
+  auto notifications_again = ask(*again, {SitePermissionKind::Notifications});
+  auto location_again = ask(*again, {SitePermissionKind::Location});
+  EXPECT_THAT(notifications_again->shown, IsEmpty());
+  EXPECT_THAT(location_again->shown, IsEmpty());
+  EXPECT_EQ(notifications_again->answered, true);
+  EXPECT_EQ(location_again->answered, false);
+  EXPECT_EQ(store_->notification_permissions(),
+            (platform::NotificationPermissions{{kService}, {}}));
+}
+
+TEST_F(SitePermissionsTest, DismissRefusesThisTimeOnly) {
+  auto permissions = start();
+  auto first = ask(*permissions, {SitePermissionKind::Camera});
+  first->choose(PromptChoice::Dismiss);
+  EXPECT_EQ(first->answered, false);
+  auto second = ask(*permissions, {SitePermissionKind::Camera});
+  EXPECT_THAT(second->shown, ElementsAre("myvibrel.com wants to use your camera"));
+  EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SitePermissionsTest, AnswersArePerOriginAndKind) {
+  auto permissions = start();
+  ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
+  struct Case {
+    std::string page;
+    SitePermissionKind kind;
+    bool prompted;
+  } cases[] = {
+      {"https://myvibrel.com/other?x#y", SitePermissionKind::Notifications, false},
+      {"https://www.myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
+      {"https://myvibrel.com:8443/dashboard", SitePermissionKind::Notifications, true},
+      {"http://myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
+      {kDashboard, SitePermissionKind::Location, true},
+  };
+  for (const Case& c : cases) {
+    auto responder = ask(*permissions, {c.kind}, c.page);
+    EXPECT_EQ(!responder->shown.empty(), c.prompted) << c.page;
+    if (responder->choose) responder->choose(PromptChoice::Dismiss);
+  }
+}
+
+TEST_F(SitePermissionsTest, PagesWithoutASiteAreRefusedWithoutAPrompt) {
+  auto permissions = start();
+  for (const char* page :
+       {"about:blank", "data:text/html,x", "vibrel://localhost/index.html", "not a url", ""}) {
+    auto responder = ask(*permissions, {SitePermissionKind::Notifications}, page);
+    EXPECT_THAT(responder->shown, IsEmpty()) << page;
+    EXPECT_EQ(responder->answered, false) << page;
+  }
+}
+
+TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATimeWithRepeatsMerged) {
+  auto permissions = start();
+  std::vector<std::shared_ptr<Responder>> notifications, locations;
+  for (int i = 0; i < 50; ++i) {
+    notifications.push_back(ask(*permissions, {SitePermissionKind::Notifications}));
+    locations.push_back(ask(*permissions, {SitePermissionKind::Location}));
+  }
+  int prompts = 0;
+  for (auto& r : notifications) prompts += static_cast<int>(r->shown.size());
+  for (auto& r : locations) prompts += static_cast<int>(r->shown.size());
+  EXPECT_EQ(prompts, 1);
+  ASSERT_TRUE(notifications[0]->choose);
+
+  notifications[0]->choose(PromptChoice::Block);
+  for (auto& r : notifications) EXPECT_EQ(r->answered, false);
+  for (auto& r : locations) EXPECT_FALSE(r->answered);
+  // Only now the next prompt, shown by the first of its merged requests.
+  ASSERT_THAT(locations[0]->shown, ElementsAre("myvibrel.com wants to know your location"));
+  locations[0]->choose(PromptChoice::Allow);
+  for (auto& r : locations) EXPECT_EQ(r->answered, true);
+}
+
+TEST_F(SitePermissionsTest, AnAnswerSettlesWhatWaitsForTheSameThing) {
+  auto permissions = start();
+  auto camera_and_microphone =
+      ask(*permissions, {SitePermissionKind::Camera, SitePermissionKind::Microphone});
+  auto camera = ask(*permissions, {SitePermissionKind::Camera});
+  EXPECT_THAT(camera_and_microphone->shown,
+              ElementsAre("myvibrel.com wants to use your camera and microphone"));
+  camera_and_microphone->choose(PromptChoice::Allow);
+  EXPECT_EQ(camera->answered, true);
+  EXPECT_THAT(camera->shown, IsEmpty());
+  // Both kinds are kept one by one; a block of either refuses the pair.
+  auto microphone = ask(*permissions, {SitePermissionKind::Microphone});
+  EXPECT_EQ(microphone->answered, true);
+}
+
+TEST_F(SitePermissionsTest, ScreenSharingIsAskedEveryTime) {
+  auto permissions = start();
+  ask(*permissions, {SitePermissionKind::ScreenSharing})->choose(PromptChoice::Allow);
+  auto again = ask(*permissions, {SitePermissionKind::ScreenSharing});
+  EXPECT_THAT(again->shown, ElementsAre("myvibrel.com wants to share your screen"));
+}
+
+TEST_F(SitePermissionsTest, StorageAccessNamesTheEmbeddedSite) {
+  auto permissions = start();
+  auto responder = std::make_shared<Responder>();
+  permissions->request({.page_uri = kDashboard,
+                        .kinds = {SitePermissionKind::StorageAccess},
+                        .requesting_site = "widgets.example",
+                        .embedding_site = "myvibrel.com",
+                        .responder = responder});
+  ASSERT_THAT(responder->shown, ElementsAre("widgets.example wants to use its cookies and website "
+                                            "data while you use myvibrel.com"));
+  responder->choose(PromptChoice::Allow);
+  EXPECT_EQ(store_->find({"widgets.example", SitePermissionKind::StorageAccess, "myvibrel.com"}),
+            SiteAnswer::Allow);
+}
+
+TEST_F(SitePermissionsTest, PermissionsApiSeesRememberedAnswers) {
+  auto permissions = start();
+  ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
+  ask(*permissions, {SitePermissionKind::Location})->choose(PromptChoice::Block);
+  struct Case {
+    const char* name;
+    const char* origin;
+    std::optional<SitePermissionState> state;
+  } cases[] = {
+      {"notifications", kService, SitePermissionState::Granted},
+      {"geolocation", kService, SitePermissionState::Denied},
+      {"camera", kService, SitePermissionState::Prompt},
+      {"notifications", "https://other.example", SitePermissionState::Prompt},
+      {"accelerometer", kService, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(permissions->state({c.name, c.origin}), c.state) << c.name << " " << c.origin;
+  }
+}
+
+TEST_F(SitePermissionsTest, AnUnusableFileCountsAsEmptyAndIsReplaced) {
+  const char* contents[] = {"",
+                            "{",
+                            "\x89PNG\r\n\x1a\n\0\0",
+                            "[]",
+                            R"({"answers": 3})",
+                            R"({"version": 1, "answers": [{"origin": 5}, "x"]})"};
+  for (const char* text : contents) {
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << text;
+    auto permissions = start();
+    auto responder = ask(*permissions, {SitePermissionKind::Notifications});
+    EXPECT_THAT(responder->shown, ElementsAre("myvibrel.com wants to show notifications")) << text;
+    responder->choose(PromptChoice::Allow);
+    EXPECT_EQ(start()->state({"notifications", kService}), SitePermissionState::Granted) << text;
+    fs::remove(file());
+  }
+}
+
+TEST_F(SitePermissionsTest, AnUnreadableFileIsSurvived) {
+  if (::geteuid() == 0) {
+    // Root reads any file; a folder in the file's place is unreadable to all.
+    fs::create_directory(file());
+  } else {
+    std::ofstream(file()) << R"({"version":1,"answers":[]})";
+    fs::permissions(file(), fs::perms::none);
+  }
+  auto permissions = start();
+  auto responder = ask(*permissions, {SitePermissionKind::Location});
+  ASSERT_TRUE(responder->choose);
+  responder->choose(PromptChoice::Block);
+  // The answer holds for this run even where the file cannot be replaced.
+  EXPECT_EQ(ask(*permissions, {SitePermissionKind::Location})->answered, false);
+}
+
+TEST_F(SitePermissionsTest, TheFileIsReplacedWholeAndLeavesNoTemporaryFiles) {
+  auto permissions = start();
+  ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
+  ask(*permissions, {SitePermissionKind::Camera})->choose(PromptChoice::Block);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(names, ElementsAre(kSitePermissionFileName));
+  struct stat info {};
+  ASSERT_EQ(::stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace vibrel
