@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_print.h"
 #include "platform/gtk/gtk_program_pages.h"
+#include "platform/gtk/gtk_site_permissions.h"
 #include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
 
@@ -187,6 +188,8 @@ class GtkWebView final : public WebView {
     attach_browser_keys(view_);
     attach_find_bar(view_);
     attach_print(view_);
+    handle_site_permission_requests(view_, {config_.handlers.site_permission_requested,
+                                            config_.handlers.site_permission_state});
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }

@@ -1,0 +1,455 @@
+// Site permission requests on the real engine, through the program's own view
+// code: the prompt in the window, answers kept in the profile folder across a
+// restart, a corrupt answers file, a flood of requests, and notifications of an
+// allowed page reaching the desktop's notification service on a real session
+// bus (the test runs under dbus-run-session; the service is python-dbusmock's
+// notification daemon).
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/create_web_view.h"
+#include "engine/engine_runtime.h"
+#include "engine/ensure_user_data_folder.h"
+#include "engine/site_permission_store.h"
+#include "https_test_server.h"
+#include "loopback_hosts.h"
+#include "main_loop.h"
+#include "page_script.h"
+#include "platform/gtk/gtk_engine_context.h"
+#include "platform/gtk/gtk_web_view.h"
+#include "platform/gtk/make_gtk_platform.h"
+#include "temp_folder.h"
+#include "test_hosts.h"
+
+namespace vibrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kIdentifier[] = "com.myvibrel.app";
+constexpr char kPythonWithDbusmock[] = "/usr/bin/python3";
+
+// The user's data folder lives in a temporary folder, set before GLib reads it.
+class DataHome {
+ public:
+  DataHome() { ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  fs::path profile() const { return folder_.path() / kIdentifier; }
+
+ private:
+  TempFolder folder_{"vibrel-e2e-site-permissions"};
+};
+
+const DataHome kDataHome;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void collect_info_bars(GtkWidget* widget, std::vector<GtkInfoBar*>& out) {
+  if (GTK_IS_INFO_BAR(widget)) {
+    if (gtk_widget_get_visible(widget)) out.push_back(GTK_INFO_BAR(widget));
+    return;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child; child = child->next) {
+    collect_info_bars(GTK_WIDGET(child->data), out);
+  }
+  g_list_free(children);
+}
+
+GtkWidget* find_widget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& wanted) {
+  if (wanted(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child && !found; child = child->next) {
+    found = find_widget(GTK_WIDGET(child->data), wanted);
+  }
+  g_list_free(children);
+  return found;
+}
+
+std::string prompt_text(GtkInfoBar* bar) {
+  GtkWidget* label =
+      find_widget(gtk_info_bar_get_content_area(bar), [](GtkWidget* w) { return GTK_IS_LABEL(w); });
+  return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
+}
+
+GtkButton* prompt_button(GtkInfoBar* bar, const std::string& text) {
+  return GTK_BUTTON(find_widget(GTK_WIDGET(bar), [&](GtkWidget* w) {
+    return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+           text == gtk_button_get_label(GTK_BUTTON(w));
+  }));
+}
+
+// A key press and release as the window system delivers them to the window.
+void press_key(GtkWidget* toplevel, guint keyval) {
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+// The desktop's notification service on the session bus this test runs under,
+// as python-dbusmock's notification daemon, which logs every call it gets. One
+// for the whole run, as on a desktop: the engine keeps its connection to the
+// service it found first.
+class NotificationService {
+ public:
+  NotificationService() {
+    std::string log = log_.string();
+    const gchar* argv[] = {kPythonWithDbusmock,   "-m", "dbusmock",  "--template",
+                           "notification_daemon", "-l", log.c_str(), nullptr};
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                       nullptr, nullptr, &pid_, &error)) {
+      problem_ = error->message;
+      return;
+    }
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus_) {
+      problem_ = error->message;
+      return;
+    }
+    if (!run_until([&] { return on_the_bus(); }, std::chrono::seconds(30))) {
+      problem_ = "the notification service did not come up";
+    }
+  }
+
+  ~NotificationService() {
+    if (pid_) {
+      ::kill(pid_, SIGTERM);
+      g_spawn_close_pid(pid_);
+    }
+    if (bus_) g_object_unref(bus_);
+  }
+
+  static NotificationService& instance() {
+    static NotificationService service;
+    return service;
+  }
+
+  const std::string& problem() const { return problem_; }
+  std::string log() const { return read_file(log_); }
+
+ private:
+  bool on_the_bus() {
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.freedesktop.Notifications"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) g_variant_get(reply, "(b)", &owned);
+    return owned;
+  }
+
+  TempFolder folder_{"vibrel-e2e-notifications"};
+  fs::path log_ = folder_.path() / "calls.log";
+  GPid pid_ = 0;
+  GDBusConnection* bus_ = nullptr;
+  std::string problem_;
+};
+
+class SitePermissionsTest : public ::testing::Test {
+ protected:
+  SitePermissionsTest() {
+    // Without a notification service the engine refuses notifications
+    // without asking.
+    if (!service_.problem().empty()) {
+      throw std::runtime_error("no notification service: " + service_.problem());
+    }
+    route_test_hosts_to_loopback();
+    platform_ = platform::make_gtk_platform();
+    if (auto loop = platform_->create_event_loop(); !loop) {
+      throw std::runtime_error("no display: " + loop.error().description);
+    }
+    server_.serve_html("/dashboard", "<title>Dashboard</title><p>dashboard</p>");
+    start();
+  }
+
+  ~SitePermissionsTest() override {
+    stop();
+    std::error_code ignored;
+    fs::remove_all(kDataHome.profile(), ignored);
+  }
+
+  // A start of the program: a new engine runtime and context on the same
+  // profile folder, and the main window's web view on the dashboard.
+  void start() {
+    runtime_.emplace(create_engine_runtime(*platform_, kIdentifier));
+    auto folder = ensure_user_data_folder(*platform_, kIdentifier);
+    if (!folder) throw std::runtime_error("no profile folder: " + folder.error().description);
+    auto context = acquire_engine_context(*platform_, *runtime_, *folder, "main");
+    if (!context) throw std::runtime_error("no engine context: " + context.error().description);
+    trust_test_certificate(static_cast<platform::GtkEngineContext&>(**context).web_context(),
+                           server_, kTestHosts);
+    platform::WindowAttributes attributes;
+    attributes.title = "Vibrel";
+    attributes.inner_size = {800, 600};
+    auto window = platform_->create_window(std::move(attributes));
+    if (!window) throw std::runtime_error("no window: " + window.error().description);
+    window_ = std::move(*window);
+    WebViewRequest request;
+    request.label = "main";
+    request.start_url = server_.url(kServiceHost, "/dashboard");
+    request.navigation_policy = [](const platform::NavigationRequest&) { return true; };
+    auto view = create_web_view(*platform_, *runtime_, *window_, platform::Theme::Light,
+                                std::move(request));
+    if (!view) throw std::runtime_error("no web view: " + view.error().description);
+    view_ = std::move(*view);
+    if (!run_until([&] { return page_ready(); }, std::chrono::seconds(60))) {
+      throw std::runtime_error("the dashboard did not load");
+    }
+  }
+
+  void stop() {
+    view_.reset();
+    window_.reset();
+    run_for(std::chrono::milliseconds(100));
+    runtime_.reset();
+    run_for(std::chrono::milliseconds(100));
+  }
+
+  void restart() {
+    stop();
+    start();
+  }
+
+  bool page_ready() {
+    auto state =
+        evaluate(wk(), "location.pathname + ' ' + document.readyState", std::chrono::seconds(5));
+    return state && *state == "/dashboard complete";
+  }
+
+  WebKitWebView* wk() { return platform::webkit_view_of(*view_); }
+  GtkWidget* toplevel() { return gtk_widget_get_toplevel(GTK_WIDGET(wk())); }
+
+  std::vector<GtkInfoBar*> prompts() {
+    std::vector<GtkInfoBar*> out;
+    collect_info_bars(toplevel(), out);
+    return out;
+  }
+
+  // The one prompt up, once it is there.
+  GtkInfoBar* wait_for_prompt() {
+    if (!run_until([&] { return !prompts().empty(); }, std::chrono::seconds(30))) return nullptr;
+    return prompts().front();
+  }
+
+  nlohmann::json script(std::string_view text) {
+    auto value = evaluate(wk(), text);
+    return value ? *value : nlohmann::json("error: " + value.error());
+  }
+
+  bool wait_for_script(std::string_view text, const nlohmann::json& expected) {
+    return run_until([&] { return script(text) == expected; }, std::chrono::seconds(30));
+  }
+
+  NotificationService& service_ = NotificationService::instance();
+  HttpsTestServer server_;
+  std::unique_ptr<platform::Platform> platform_;
+  std::optional<EngineRuntime> runtime_;
+  std::unique_ptr<platform::Window> window_;
+  std::unique_ptr<platform::WebView> view_;
+};
+
+constexpr char kAskNotifications[] =
+    "Notification.requestPermission().then(r => (window.notifications = r)); true";
+constexpr char kAskLocation[] =
+    "navigator.geolocation.getCurrentPosition(() => (window.location_answer = 'granted'),"
+    " e => (window.location_answer = 'error ' + e.code)); true";
+
+TEST_F(SitePermissionsTest, AllowIsRememberedAcrossARestart) {
+  EXPECT_EQ(script("Notification.permission"), "default");
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt_text(prompt),
+            "myvibrel.com:" + std::to_string(server_.port()) + " wants to show notifications");
+  // The keyboard is on the prompt, and the page's question stays open while
+  // it is up.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel()));
+  ASSERT_TRUE(focus);
+  EXPECT_TRUE(gtk_widget_is_ancestor(focus, GTK_WIDGET(prompt)));
+  run_for(std::chrono::seconds(3));
+  EXPECT_EQ(script("window.notifications ?? 'unanswered'"), "unanswered");
+  EXPECT_EQ(script("Notification.permission"), "default");
+
+  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+  EXPECT_TRUE(prompts().empty());
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(toplevel())), GTK_WIDGET(wk()));
+
+  restart();
+  // Known before the page asks, and asking gets no prompt.
+  EXPECT_EQ(script("Notification.permission"), "granted");
+  ASSERT_EQ(script(kAskNotifications), true);
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+  EXPECT_TRUE(prompts().empty());
+  auto state = evaluate_async(wk(),
+                              "return (await navigator.permissions.query({name: "
+                              "'notifications'})).state");
+  ASSERT_TRUE(state) << state.error();
+  EXPECT_EQ(*state, "granted");
+}
+
+TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
+  ASSERT_EQ(script(kAskLocation), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt) << script(
+      "[window.location_answer, isSecureContext, location.href, Notification.permission]");
+  EXPECT_EQ(prompt_text(prompt),
+            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+  // The focus starts on Block: Enter refuses.
+  press_key(toplevel(), GDK_KEY_Return);
+  ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
+  EXPECT_TRUE(prompts().empty());
+
+  restart();
+  ASSERT_EQ(script(kAskLocation), true);
+  ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
+  EXPECT_TRUE(prompts().empty());
+  auto state = evaluate_async(wk(),
+                              "return (await navigator.permissions.query({name: "
+                              "'geolocation'})).state");
+  ASSERT_TRUE(state) << state.error();
+  EXPECT_EQ(*state, "denied");
+}
+
+TEST_F(SitePermissionsTest, EscapeRefusesThisTimeOnly) {
+  ASSERT_EQ(script(kAskNotifications), true);
+  ASSERT_TRUE(wait_for_prompt());
+  press_key(toplevel(), GDK_KEY_Escape);
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "denied"));
+  EXPECT_TRUE(prompts().empty());
+  ASSERT_EQ(script("delete window.notifications; " + std::string(kAskNotifications)), true);
+  EXPECT_TRUE(wait_for_prompt());
+}
+
+TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
+  stop();
+  fs::path file = kDataHome.profile() / kSitePermissionFileName;
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      << "{\"version\": 1, \"answers\": [\0\xff";
+  start();
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+  auto kept = nlohmann::json::parse(read_file(file), nullptr, false);
+  ASSERT_FALSE(kept.is_discarded()) << read_file(file);
+  EXPECT_EQ(kept["answers"][0]["kind"], "notifications");
+  EXPECT_EQ(kept["answers"][0]["answer"], "allow");
+}
+
+TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATime) {
+  ASSERT_EQ(script("window.answers = [];"
+                   "for (let i = 0; i < 30; ++i) {"
+                   "  Notification.requestPermission().then(r => answers.push('n ' + r));"
+                   "  navigator.geolocation.getCurrentPosition(() => answers.push('l ok'),"
+                   "                                           e => answers.push('l ' + e.code));"
+                   "}"
+                   "true"),
+            true);
+  ASSERT_TRUE(wait_for_prompt());
+  // Time for every request to arrive; still one prompt.
+  run_for(std::chrono::seconds(2));
+  ASSERT_EQ(prompts().size(), 1u);
+  std::string first = prompt_text(prompts().front());
+  gtk_button_clicked(prompt_button(prompts().front(), "Block"));
+
+  ASSERT_TRUE(
+      run_until([&] { return prompts().size() == 1 && prompt_text(prompts().front()) != first; },
+                std::chrono::seconds(30)));
+  run_for(std::chrono::seconds(1));
+  EXPECT_EQ(prompts().size(), 1u);
+  gtk_button_clicked(prompt_button(prompts().front(), "Block"));
+  ASSERT_TRUE(wait_for_script("window.answers.length", 60));
+  EXPECT_TRUE(prompts().empty());
+  EXPECT_EQ(script("[...new Set(window.answers)].sort()"), nlohmann::json({"l 1", "n denied"}));
+}
+
+TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+
+  ASSERT_EQ(script("new Notification('Build finished', {body: 'All 12 checks passed'}); true"),
+            true);
+  EXPECT_TRUE(run_until(
+      [&] {
+        std::string log = service_.log();
+        return log.find("Build finished") != std::string::npos &&
+               log.find("All 12 checks passed") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << service_.log();
+}
+
+// The engine does not say which frame of a page asks. An embedded frame of
+// another site is refused by the engine itself, unless the page delegates the
+// feature to it; then the request is the page's, and the prompt names the page.
+TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksOnlyInThePagesName) {
+  server_.serve_html(
+      "/frame",
+      "<script>"
+      "Notification.requestPermission().then(r => parent.postMessage('n ' + r, '*'));"
+      "navigator.geolocation.getCurrentPosition(() => parent.postMessage('l ok', '*'),"
+      "  e => parent.postMessage('l ' + e.code, '*'));"
+      "</script>");
+  std::string frame = server_.url(kFrameHost, "/frame");
+  ASSERT_EQ(script("window.answers = []; addEventListener('message', e => answers.push(e.data));"
+                   "const f = document.createElement('iframe'); f.src = '" +
+                   frame +
+                   "';"
+                   "document.body.append(f); true"),
+            true);
+  ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
+  EXPECT_TRUE(prompts().empty());
+
+  ASSERT_EQ(script("const g = document.createElement('iframe'); g.allow = 'geolocation';"
+                   "g.src = '" +
+                   frame + "'; document.body.append(g); true"),
+            true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt_text(prompt),
+            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+}
+
+}  // namespace
+}  // namespace vibrel::e2e
