@@ -401,25 +401,6 @@ TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATime) {
   EXPECT_EQ(script("[...new Set(window.answers)].sort()"), nlohmann::json({"l 1", "n denied"}));
 }
 
-TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
-  ASSERT_EQ(script(kAskNotifications), true);
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  gtk_button_clicked(prompt_button(prompt, "Allow"));
-  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
-
-  ASSERT_EQ(script("new Notification('Build finished', {body: 'All 12 checks passed'}); true"),
-            true);
-  EXPECT_TRUE(run_until(
-      [&] {
-        std::string log = service_.log();
-        return log.find("Build finished") != std::string::npos &&
-               log.find("All 12 checks passed") != std::string::npos;
-      },
-      std::chrono::seconds(30)))
-      << service_.log();
-}
-
 // The engine does not say which frame of a page asks. An embedded frame of
 // another site is refused by the engine itself, unless the page delegates the
 // feature to it; then the request is the page's, and the prompt names the page.

@@ -46,8 +46,11 @@ struct Responder : platform::SitePermissionResponder {
 std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
                                std::string page = kDashboard) {
   auto responder = std::make_shared<Responder>();
-  permissions.request(
-      {.page_uri = std::move(page), .kinds = std::move(kinds), .responder = responder});
+  platform::SitePermissionRequest request;
+  request.page_uri = std::move(page);
+  request.kinds = std::move(kinds);
+  request.responder = responder;
+  permissions.request(std::move(request));
   return responder;
 }
 
