@@ -2,13 +2,12 @@
 // code: the prompt in the window, answers kept in the profile folder across a
 // restart, a corrupt answers file, a flood of requests, and notifications of an
 // allowed page reaching the desktop's notification service on a real session
-// bus (the test runs under dbus-run-session; the service is python-dbusmock's
-// notification daemon).
+// bus (the test runs under dbus-run-session with a notification service of its
+// own on it).
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <webkit2/webkit2.h>
 
@@ -28,6 +27,7 @@
 #include "https_test_server.h"
 #include "loopback_hosts.h"
 #include "main_loop.h"
+#include "notification_service.h"
 #include "page_script.h"
 #include "platform/gtk/gtk_engine_context.h"
 #include "platform/gtk/gtk_web_view.h"
@@ -41,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kIdentifier[] = "com.myvibrel.app";
-constexpr char kPythonWithDbusmock[] = "/usr/bin/python3";
 
 // The user's data folder lives in a temporary folder, set before GLib reads it.
 class DataHome {
@@ -121,74 +120,9 @@ void press_key(GtkWidget* toplevel, guint keyval) {
   g_free(keys);
 }
 
-// The desktop's notification service on the session bus this test runs under,
-// as python-dbusmock's notification daemon, which logs every call it gets. One
-// for the whole run, as on a desktop: the engine keeps its connection to the
-// service it found first.
-class NotificationService {
- public:
-  NotificationService() {
-    std::string log = log_.string();
-    const gchar* argv[] = {kPythonWithDbusmock,   "-m", "dbusmock",  "--template",
-                           "notification_daemon", "-l", log.c_str(), nullptr};
-    g_autoptr(GError) error = nullptr;
-    if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                       nullptr, nullptr, &pid_, &error)) {
-      problem_ = error->message;
-      return;
-    }
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus_) {
-      problem_ = error->message;
-      return;
-    }
-    if (!run_until([&] { return on_the_bus(); }, std::chrono::seconds(30))) {
-      problem_ = "the notification service did not come up";
-    }
-  }
-
-  ~NotificationService() {
-    if (pid_) {
-      ::kill(pid_, SIGTERM);
-      g_spawn_close_pid(pid_);
-    }
-    if (bus_) g_object_unref(bus_);
-  }
-
-  static NotificationService& instance() {
-    static NotificationService service;
-    return service;
-  }
-
-  const std::string& problem() const { return problem_; }
-  std::string log() const { return read_file(log_); }
-
- private:
-  bool on_the_bus() {
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", "org.freedesktop.Notifications"),
-        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (reply) g_variant_get(reply, "(b)", &owned);
-    return owned;
-  }
-
-  TempFolder folder_{"vibrel-e2e-notifications"};
-  fs::path log_ = folder_.path() / "calls.log";
-  GPid pid_ = 0;
-  GDBusConnection* bus_ = nullptr;
-  std::string problem_;
-};
-
 class SitePermissionsTest : public ::testing::Test {
  protected:
   SitePermissionsTest() {
-    // Without a notification service the engine refuses notifications
-    // without asking.
-    if (!service_.problem().empty()) {
-      throw std::runtime_error("no notification service: " + service_.problem());
-    }
     route_test_hosts_to_loopback();
     platform_ = platform::make_gtk_platform();
     if (auto loop = platform_->create_event_loop(); !loop) {
@@ -276,7 +210,15 @@ class SitePermissionsTest : public ::testing::Test {
     return run_until([&] { return script(text) == expected; }, std::chrono::seconds(30));
   }
 
-  NotificationService& service_ = NotificationService::instance();
+  // Without a notification service the engine refuses notifications
+  // without asking. One for the whole run, as on a desktop: the engine keeps
+  // its connection to the service it found first.
+  static test::NotificationService& notification_service() {
+    static test::NotificationService service;
+    return service;
+  }
+
+  test::NotificationService& service_ = notification_service();
   HttpsTestServer server_;
   std::unique_ptr<platform::Platform> platform_;
   std::optional<EngineRuntime> runtime_;
@@ -345,6 +287,20 @@ TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
                               "'geolocation'})).state");
   ASSERT_TRUE(state) << state.error();
   EXPECT_EQ(*state, "denied");
+}
+
+TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+
+  ASSERT_EQ(script("new Notification('Build finished', {body: 'All 12 checks passed'}); true"),
+            true);
+  ASSERT_TRUE(run_until([&] { return service_.find("Build finished").has_value(); },
+                        std::chrono::seconds(60)));
+  EXPECT_EQ(service_.find("Build finished")->body, "All 12 checks passed");
 }
 
 TEST_F(SitePermissionsTest, EscapeRefusesThisTimeOnly) {
