@@ -55,14 +55,25 @@ std::string wanted(const std::vector<SitePermissionKind>& kinds) {
 // Screen sharing is asked every time: what is on the screen changes.
 bool remembered_kind(SitePermissionKind kind) { return kind != SitePermissionKind::ScreenSharing; }
 
-// The origin of the page's address; none for an address with an opaque origin,
-// which names no site the user could recognise or an answer could be kept for.
-std::optional<std::string> page_site(const std::string& page_uri) {
-  auto parsed = url::parse(page_uri);
+// The origin of a page's or frame's address; none for an address with an
+// opaque origin, which names no site the user could recognise or an answer
+// could be kept for.
+std::optional<std::string> site_of(const std::string& uri) {
+  if (uri.empty()) return std::nullopt;
+  auto parsed = url::parse(uri);
   if (!parsed) return std::nullopt;
   std::string origin = parsed->origin();
   if (origin == "null") return std::nullopt;
   return origin;
+}
+
+// A frame on about:blank or about:srcdoc has the origin of the document that
+// made it, which the engine does not name; the page's stands for it.
+std::optional<std::string> asking_site(const platform::SitePermissionRequest& request) {
+  if (request.frame_uri.empty() || request.frame_uri.starts_with("about:")) {
+    return site_of(request.page_uri);
+  }
+  return site_of(request.frame_uri);
 }
 
 std::optional<SitePermissionKind> kind_of_query(std::string_view name) {
@@ -102,7 +113,7 @@ void SitePermissions::request(platform::SitePermissionRequest request) {
     item.prompt = site_permission_prompt(
         request.requesting_site, {SitePermissionKind::StorageAccess}, request.embedding_site);
   } else {
-    auto site = page_site(request.page_uri);
+    auto site = asking_site(request);
     if (!site || request.kinds.empty()) {
       request.responder->answer(false);
       return;

@@ -5,11 +5,12 @@
 // with repeats of a request already waiting joined to it. Allow and Block are
 // remembered; a prompt dismissed (Esc) refuses this time only.
 //
-// The site is the origin of the page the view shows: the engine does not say
-// which frame of the page asked. An embedded frame of another site reaches a
-// request only when the page delegates the feature to it (the iframe's
-// `allow` attribute), so the page's own origin answers for it. Storage access
-// is the exception: the engine names the embedded site that asks.
+// The site is the origin of the frame that asks: an embedded frame of another
+// site (which reaches a request only when the page delegates the feature to it,
+// by the iframe's `allow` attribute) is named and remembered as itself. When
+// the backend cannot tell the frame, or the frame is on about:blank or srcdoc,
+// the page's origin stands for it. Storage
+// access names the embedded site that asks and the site it is embedded in.
 
 #include <functional>
 #include <memory>

@@ -48,6 +48,9 @@ class SitePermissionResponder {
 
 struct SitePermissionRequest {
   std::string page_uri;  // the address of the page the view shows
+  // The address of the frame that asks, when the backend can tell; empty when
+  // it cannot (the request is then taken as the page's).
+  std::string frame_uri;
   // What is asked for in one go (a page may ask for camera and microphone
   // together); never empty.
   std::vector<SitePermissionKind> kinds;

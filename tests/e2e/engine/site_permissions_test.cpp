@@ -25,6 +25,7 @@
 #include "engine/ensure_user_data_folder.h"
 #include "engine/site_permission_store.h"
 #include "https_test_server.h"
+#include "keys.h"
 #include "loopback_hosts.h"
 #include "main_loop.h"
 #include "notification_service.h"
@@ -97,27 +98,6 @@ GtkButton* prompt_button(GtkInfoBar* bar, const std::string& text) {
     return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
            text == gtk_button_get_label(GTK_BUTTON(w));
   }));
-}
-
-// A key press and release as the window system delivers them to the window.
-void press_key(GtkWidget* toplevel, guint keyval) {
-  GdkWindow* window = gtk_widget_get_window(toplevel);
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-  g_free(keys);
 }
 
 class SitePermissionsTest : public ::testing::Test {
@@ -274,7 +254,7 @@ TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
   EXPECT_EQ(prompt_text(prompt),
             "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
   // The focus starts on Block: Enter refuses.
-  press_key(toplevel(), GDK_KEY_Return);
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_Return));
   ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
   EXPECT_TRUE(prompts().empty());
 
@@ -306,7 +286,7 @@ TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
 TEST_F(SitePermissionsTest, EscapeRefusesThisTimeOnly) {
   ASSERT_EQ(script(kAskNotifications), true);
   ASSERT_TRUE(wait_for_prompt());
-  press_key(toplevel(), GDK_KEY_Escape);
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_Escape));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "denied"));
   EXPECT_TRUE(prompts().empty());
   ASSERT_EQ(script("delete window.notifications; " + std::string(kAskNotifications)), true);
@@ -357,10 +337,10 @@ TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATime) {
   EXPECT_EQ(script("[...new Set(window.answers)].sort()"), nlohmann::json({"l 1", "n denied"}));
 }
 
-// The engine does not say which frame of a page asks. An embedded frame of
-// another site is refused by the engine itself, unless the page delegates the
-// feature to it; then the request is the page's, and the prompt names the page.
-TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksOnlyInThePagesName) {
+// An embedded frame of another site is refused by the engine itself unless the
+// page delegates the feature to it; then the prompt names the frame's own
+// site, and its answer is kept for that site.
+TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   server_.serve_html(
       "/frame",
       "<script>"
@@ -378,11 +358,24 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksOnlyInThePagesName) 
   ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
   EXPECT_TRUE(prompts().empty());
 
-  ASSERT_EQ(script("const g = document.createElement('iframe'); g.allow = 'geolocation';"
-                   "g.src = '" +
+  ASSERT_EQ(script("answers.length = 0; const g = document.createElement('iframe');"
+                   "g.allow = 'geolocation'; g.src = '" +
                    frame + "'; document.body.append(g); true"),
             true);
   GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  const std::string frame_site = std::string(kFrameHost) + ":" + std::to_string(server_.port());
+  EXPECT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
+  gtk_button_clicked(prompt_button(prompt, "Block"));
+  ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
+  auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
+                                    nullptr, false);
+  ASSERT_FALSE(kept.is_discarded());
+  EXPECT_EQ(kept["answers"][0]["origin"], "https://" + frame_site);
+
+  // The page itself is still asked in its own name.
+  ASSERT_EQ(script(kAskLocation), true);
+  prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
   EXPECT_EQ(prompt_text(prompt),
             "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");

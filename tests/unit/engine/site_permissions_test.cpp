@@ -44,10 +44,11 @@ struct Responder : platform::SitePermissionResponder {
 };
 
 std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
-                               std::string page = kDashboard) {
+                               std::string page = kDashboard, std::string frame = {}) {
   auto responder = std::make_shared<Responder>();
   platform::SitePermissionRequest request;
   request.page_uri = std::move(page);
+  request.frame_uri = std::move(frame);
   request.kinds = std::move(kinds);
   request.responder = responder;
   permissions.request(std::move(request));
@@ -142,6 +143,39 @@ TEST_F(SitePermissionsTest, PagesWithoutASiteAreRefusedWithoutAPrompt) {
     EXPECT_THAT(responder->shown, IsEmpty()) << page;
     EXPECT_EQ(responder->answered, false) << page;
   }
+}
+
+TEST_F(SitePermissionsTest, AFrameThatAsksIsNamedAndRememberedAsItself) {
+  struct Case {
+    const char* frame;
+    const char* prompt;  // none: refused without one
+  };
+  const Case cases[] = {
+      {"https://meet.example:8443/room?id=1", "meet.example:8443 wants to use your camera"},
+      {kDashboard, "myvibrel.com wants to use your camera"},
+      {"", "myvibrel.com wants to use your camera"},  // the frame is not known
+      {"about:blank", "myvibrel.com wants to use your camera"},
+      {"about:srcdoc", "myvibrel.com wants to use your camera"},
+      {"data:text/html,x", nullptr},
+  };
+  auto permissions = start();
+  for (const Case& c : cases) {
+    auto responder = ask(*permissions, {SitePermissionKind::Camera}, kDashboard, c.frame);
+    if (!c.prompt) {
+      EXPECT_THAT(responder->shown, IsEmpty()) << c.frame;
+      EXPECT_EQ(responder->answered, false) << c.frame;
+      continue;
+    }
+    EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.frame;
+    if (responder->choose) responder->choose(PromptChoice::Dismiss);
+  }
+
+  auto frame =
+      ask(*permissions, {SitePermissionKind::Camera}, kDashboard, "https://meet.example:8443/room");
+  frame->choose(PromptChoice::Allow);
+  EXPECT_EQ(store_->find({"https://meet.example:8443", SitePermissionKind::Camera, {}}),
+            SiteAnswer::Allow);
+  EXPECT_EQ(store_->find({kService, SitePermissionKind::Camera, {}}), std::nullopt);
 }
 
 TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATimeWithRepeatsMerged) {

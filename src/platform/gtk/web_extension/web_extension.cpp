@@ -12,8 +12,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/gtk/web_extension/refused_navigation.h"
 #include "navigation/judge_outgoing_request.h"
+#include "platform/gtk/web_extension/refused_navigation.h"
+#include "platform/gtk/web_extension/site_permission_askers.h"
 
 namespace vibrel::platform {
 namespace {
@@ -143,4 +144,5 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   g_signal_connect(extension, "page-created", G_CALLBACK(vibrel::platform::on_page_created),
                    nullptr);
+  vibrel::platform::report_site_permission_askers();
 }
