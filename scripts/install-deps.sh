@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vibrel needs to build, run and test, when
-# any is missing. Uses sudo when not run as root.
+# any is missing. Uses sudo when not run as root. Named groups add more:
+#   fuzz   clang 16 and its libFuzzer, for the fuzz preset
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +11,12 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus
   appstream desktop-file-utils file
 )
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
+    *) echo "install-deps.sh: no package group '$group'" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the real-engine tests (under Xvfb
-# when there is no display), and the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# when there is no display), the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,6 +20,12 @@ fi
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# libFuzzer targets, 30 s each on their seed corpora (tests/fuzz/README.md).
+scripts/install-deps.sh fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
 
 # Last, so that nothing else runs while the package is installed: the package
 # installed and removed as a user would (needs root; the machine is left as it was).

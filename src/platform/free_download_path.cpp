@@ -1,8 +1,11 @@
 #include "platform/free_download_path.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 
 namespace vibrel::platform {
@@ -106,6 +109,22 @@ SearchResult search(std::string_view folder, std::string_view name,
 }
 
 }  // namespace
+
+std::string download_file_name(std::string_view suggested) {
+  if (auto slash = suggested.rfind('/'); slash != std::string_view::npos) {
+    suggested.remove_prefix(slash + 1);
+  }
+  if (suggested.empty() || suggested == "." || suggested == "..") {
+    return std::string(kFallbackDownloadName);
+  }
+  return std::string(suggested);
+}
+
+NameState probe_download_path(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) == 0) return NameState::Taken;
+  return errno == ENOENT ? NameState::Free : NameState::Unusable;
+}
 
 std::expected<std::string, Error> free_download_path(
     const std::string& proposed_path, const std::function<NameState(const std::string&)>& probe,

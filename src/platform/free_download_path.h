@@ -35,6 +35,16 @@ inline constexpr std::size_t kMaxNameBytes = NAME_MAX;
 inline constexpr unsigned kMaxNameTries = 1000;
 inline constexpr std::string_view kFallbackDownloadName = "download";
 
+// The name a download takes from the one its server suggests: only the last
+// component, so that no name can move the file out of the download folder;
+// the fallback name when that leaves nothing, "." or "..".
+std::string download_file_name(std::string_view suggested);
+
+// What the file system holds at `path`, links not followed. Only "no such
+// file" makes a name free: a name the file system refuses (too long, in a
+// folder that cannot be read) is not taken, but no use either.
+NameState probe_download_path(const std::string& path);
+
 // Error when neither the proposed name nor the fallback name has a free form
 // within the tries.
 std::expected<std::string, Error> free_download_path(

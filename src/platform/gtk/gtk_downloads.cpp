@@ -1,7 +1,6 @@
 #include "platform/gtk/gtk_downloads.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,23 +24,6 @@ constexpr std::string_view kPartialSuffix = ".wkdownload";
 // Tries at taking a free name that another program keeps taking first.
 constexpr int kMaxReserveTries = 8;
 
-// Only the last component of what the server suggests: a name can never move
-// the file out of the download folder.
-std::string safe_file_name(const char* suggested) {
-  std::string name = suggested ? suggested : "";
-  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  if (name.empty() || name == "." || name == "..") return std::string(kFallbackDownloadName);
-  return name;
-}
-
-// Only "no such file" makes a name free: a name the file system refuses (too
-// long, in a folder that cannot be read) is not taken, but no use either.
-NameState probe_name(const std::string& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) return NameState::Taken;
-  return errno == ENOENT ? NameState::Free : NameState::Unusable;
-}
-
 // The longest name a download can have in `folder`: what its file system
 // takes, less the suffix of the engine's file in progress.
 std::size_t max_name_bytes(const std::filesystem::path& folder) {
@@ -52,7 +34,7 @@ std::size_t max_name_bytes(const std::filesystem::path& folder) {
 }
 
 std::expected<std::string, Error> free_path(const std::string& wanted) {
-  return free_download_path(wanted, probe_name,
+  return free_download_path(wanted, probe_download_path,
                             max_name_bytes(std::filesystem::path(wanted).parent_path()));
 }
 
@@ -100,7 +82,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filena
   if (WebKitURIRequest* source = webkit_download_get_request(download)) {
     if (const gchar* uri = webkit_uri_request_get_uri(source)) request.source_uri = uri;
   }
-  auto proposed = free_path((folder / safe_file_name(suggested_filename)).string());
+  auto proposed = free_path(
+      (folder / download_file_name(suggested_filename ? suggested_filename : "")).string());
   if (!proposed) {
     webkit_download_cancel(download);
     return TRUE;

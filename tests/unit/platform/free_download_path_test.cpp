@@ -1,7 +1,10 @@
 #include "platform/free_download_path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -175,6 +178,50 @@ TEST(FreeDownloadPath, EverySearchIsBounded) {
   });
   EXPECT_EQ(show(path), "error: no free name for the download in /d/");
   EXPECT_EQ(probes, 2 * static_cast<int>(kMaxNameTries));
+}
+
+TEST(DownloadFileName, OnlyTheLastComponentOfTheSuggestion) {
+  const struct {
+    std::string_view suggested;
+    std::string_view name;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"dir/report.pdf", "report.pdf"},
+      {"../../.bashrc", ".bashrc"},
+      {"/etc/passwd", "passwd"},
+      {"a\\b.txt", "a\\b.txt"},  // a backslash is part of a name here
+      {"...", "..."},
+      {"", "download"},
+      {".", "download"},
+      {"..", "download"},
+      {"dir/", "download"},
+      {"dir/..", "download"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(download_file_name(c.suggested), c.name) << c.suggested;
+}
+
+TEST(ProbeDownloadPath, OnlyNoSuchFileIsFree) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("vibrel-probe-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "folder");
+  std::ofstream(folder / "file") << "x";
+  fs::create_symlink(folder / "nowhere", folder / "dangling");
+  const struct {
+    std::string name;
+    NameState state;
+  } cases[] = {
+      {"free", NameState::Free},
+      {"file", NameState::Taken},
+      {"folder", NameState::Taken},
+      {"dangling", NameState::Taken},
+      {std::string(kMaxNameBytes + 1, 'a'), NameState::Unusable},
+      {"file/below", NameState::Unusable},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(probe_download_path((folder / c.name).string()), c.state) << c.name;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
