@@ -69,6 +69,10 @@ struct ServiceStandIn::Server {
   GMainLoop* loop = g_main_loop_new(context, FALSE);
   GTlsCertificate* certificate = nullptr;
   SoupServer* soup = nullptr;  // while listening
+  // While listening with held-back handshakes: it takes the connections and
+  // hands them to `soup` late.
+  GSocketService* late_handshakes = nullptr;
+  std::chrono::milliseconds handshake_delay{0};
   std::thread thread;
 
   Server(ServiceStandIn& owner, const std::filesystem::path& cert, const std::filesystem::path& key)
@@ -116,17 +120,73 @@ struct ServiceStandIn::Server {
     g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, kHttpsPort);
     g_autoptr(GError) error = nullptr;
-    if (!soup_server_listen(soup, address, SOUP_SERVER_LISTEN_HTTPS, &error)) {
+    bool listening = false;
+    if (handshake_delay.count() > 0) {
+      late_handshakes = g_socket_service_new();
+      listening = g_socket_listener_add_address(G_SOCKET_LISTENER(late_handshakes), address,
+                                                G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
+                                                nullptr, nullptr, &error);
+      g_signal_connect(late_handshakes, "incoming", G_CALLBACK(on_incoming), this);
+    } else {
+      listening = soup_server_listen(soup, address, SOUP_SERVER_LISTEN_HTTPS, &error);
+    }
+    if (!listening) {
       std::string reason = error->message;
-      g_clear_object(&soup);
+      close();
       throw std::runtime_error("the stand-in cannot listen on 127.0.0.1:443: " + reason);
     }
   }
 
   void close() {
+    if (late_handshakes) {
+      g_socket_service_stop(late_handshakes);
+      g_socket_listener_close(G_SOCKET_LISTENER(late_handshakes));
+      g_clear_object(&late_handshakes);
+    }
     if (!soup) return;
     soup_server_disconnect(soup);
     g_clear_object(&soup);
+  }
+
+  // A new connection: its TLS greeting has arrived (or is on its way); the
+  // server's answer to it leaves only after the handshake delay.
+  static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                              gpointer data) {
+    auto* self = static_cast<Server*>(data);
+    struct Held {
+      Server* server;
+      GSocketConnection* connection;
+    };
+    GSource* timer = g_timeout_source_new(static_cast<guint>(self->handshake_delay.count()));
+    g_source_set_callback(
+        timer,
+        [](gpointer data) -> gboolean {
+          auto* held = static_cast<Held*>(data);
+          held->server->accept_late(held->connection);
+          return G_SOURCE_REMOVE;
+        },
+        new Held{self, G_SOCKET_CONNECTION(g_object_ref(connection))},
+        [](gpointer data) {
+          auto* held = static_cast<Held*>(data);
+          g_object_unref(held->connection);
+          delete held;
+        });
+    g_source_attach(timer, self->context);
+    g_source_unref(timer);
+    return TRUE;
+  }
+
+  void accept_late(GSocketConnection* connection) {
+    if (!soup) return;  // stopped meanwhile: the connection closes with its last reference
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GIOStream) tls =
+        g_tls_server_connection_new(G_IO_STREAM(connection), certificate, &error);
+    g_autoptr(GSocketAddress) local = g_socket_connection_get_local_address(connection, nullptr);
+    g_autoptr(GSocketAddress) remote = g_socket_connection_get_remote_address(connection, nullptr);
+    if (!tls || !soup_server_accept_iostream(soup, tls, local, remote, &error)) {
+      g_printerr("service stand-in: a connection was dropped: %s\n",
+                 error ? error->message : "unknown error");
+    }
   }
 
   static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
@@ -206,6 +266,10 @@ void ServiceStandIn::start() {
 
 void ServiceStandIn::stop() {
   server_->run([this] { server_->close(); });
+}
+
+void ServiceStandIn::delay_handshakes(std::chrono::milliseconds delay) {
+  server_->run([&] { server_->handshake_delay = delay; });
 }
 
 bool ServiceStandIn::listening() const {

@@ -78,6 +78,10 @@ class ServiceStandIn {
   void stop();
   bool listening() const;
 
+  // Holds back the answer to each new connection's TLS greeting this long, as
+  // a distant server would: takes effect at the next start().
+  void delay_handshakes(std::chrono::milliseconds delay);
+
   // Answers `path` (any host, any query) with `response` from now on; an
   // unknown path gets 404.
   void serve(std::string path, StandInResponse response);

@@ -75,7 +75,7 @@ bool read_stat(pid_t pid, pid_t& parent, std::string& name) {
 }  // namespace
 
 StandInProgram::StandInProgram(const ServiceStandIn& service, std::filesystem::path home,
-                               std::vector<std::string> arguments)
+                               std::vector<std::string> arguments, std::filesystem::path executable)
     : home_(std::move(home)) {
   if (home_.empty()) {
     home_ = make_temp_folder("vibrel-program-home");
@@ -98,7 +98,7 @@ StandInProgram::StandInProgram(const ServiceStandIn& service, std::filesystem::p
   write_file(bundle_copy, bundle);
 
   // Everything the child needs is made before the fork.
-  std::string program = VIBREL_EXECUTABLE;
+  std::string program = executable.string();
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

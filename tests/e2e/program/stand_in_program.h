@@ -1,5 +1,5 @@
 #pragma once
-// The real `vibrel` executable, run against a ServiceStandIn
+// The real `vibrel` executable (or another program), run against a ServiceStandIn
 // (service_stand_in.h) without any switch in the program and without changing
 // the machine: the program is started in a private mount namespace in which
 //   /etc/hosts                          sends myvibrel.com and www.myvibrel.com
@@ -29,11 +29,13 @@ namespace vibrel::test {
 
 class StandInProgram {
  public:
-  // Starts the program built as VIBREL_EXECUTABLE with `arguments`, its
-  // HOME at `home` (created when missing; when none is given, a temporary
-  // folder removed at the end). Throws when it cannot be started.
+  // Starts `executable` (by default the program built as VIBREL_EXECUTABLE)
+  // with `arguments`, its HOME at `home` (created when missing; when none is
+  // given, a temporary folder removed at the end). Throws when it cannot be
+  // started.
   explicit StandInProgram(const ServiceStandIn& service, std::filesystem::path home = {},
-                          std::vector<std::string> arguments = {});
+                          std::vector<std::string> arguments = {},
+                          std::filesystem::path executable = VIBREL_EXECUTABLE);
   ~StandInProgram();
   StandInProgram(const StandInProgram&) = delete;
   StandInProgram& operator=(const StandInProgram&) = delete;
