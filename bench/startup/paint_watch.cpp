@@ -65,14 +65,18 @@ std::optional<std::uint32_t> PaintWatch::centre_pixel(::Window window) {
   return pixel;
 }
 
-std::optional<std::chrono::steady_clock::time_point> PaintWatch::wait_for_colour(
-    pid_t pid, std::uint32_t colour, std::chrono::milliseconds interval,
-    std::chrono::milliseconds timeout) {
+std::optional<PaintWatch::Moments> PaintWatch::wait_for_colour(pid_t pid, std::uint32_t colour,
+                                                               std::chrono::milliseconds interval,
+                                                               std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   std::optional<::Window> window;
+  Moments moments;
   while (std::chrono::steady_clock::now() < end) {
-    if (!window) window = window_of(pid);
-    if (window && centre_pixel(*window) == colour) return std::chrono::steady_clock::now();
+    if (!window && (window = window_of(pid))) moments.shown = std::chrono::steady_clock::now();
+    if (window && centre_pixel(*window) == colour) {
+      moments.painted = std::chrono::steady_clock::now();
+      return moments;
+    }
     std::this_thread::sleep_for(interval);
   }
   return std::nullopt;

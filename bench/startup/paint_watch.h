@@ -20,12 +20,16 @@ class PaintWatch {
   PaintWatch(const PaintWatch&) = delete;
   PaintWatch& operator=(const PaintWatch&) = delete;
 
+  struct Moments {
+    std::chrono::steady_clock::time_point shown;    // the window was first seen
+    std::chrono::steady_clock::time_point painted;  // the colour was first seen
+  };
+
   // Polls every `interval` until a viewable top-level window of `pid` shows
-  // `colour` (0xRRGGBB) at its centre; the moment it was first seen, or none
-  // after `timeout`.
-  std::optional<std::chrono::steady_clock::time_point> wait_for_colour(
-      pid_t pid, std::uint32_t colour, std::chrono::milliseconds interval,
-      std::chrono::milliseconds timeout);
+  // `colour` (0xRRGGBB) at its centre; none after `timeout`.
+  std::optional<Moments> wait_for_colour(pid_t pid, std::uint32_t colour,
+                                         std::chrono::milliseconds interval,
+                                         std::chrono::milliseconds timeout);
 
  private:
   std::optional<::Window> window_of(pid_t pid);

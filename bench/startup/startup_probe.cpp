@@ -71,9 +71,11 @@ struct Contender {
 };
 
 struct Sample {
+  double shown_ms = 0;  // launch to the window on the display
   double paint_ms = 0;
   double tree_pss_mib = 0;
   double tree_rss_mib = 0;
+  double tree_private_mib = 0;
   double cpu_seconds = 0;
   double host_rss_mib = 0;
 };
@@ -149,18 +151,26 @@ std::optional<Sample> measure(const ServiceStandIn& service, PaintWatch& watch,
   }
   std::this_thread::sleep_for(kSettleAfterPaint);
   Sample sample;
-  sample.paint_ms = std::chrono::duration<double, std::milli>(*painted - launched).count();
+  auto since_launch = [&](auto moment) {
+    return std::chrono::duration<double, std::milli>(moment - launched).count();
+  };
+  sample.shown_ms = since_launch(painted->shown);
+  sample.paint_ms = since_launch(painted->painted);
   const std::vector<pid_t> pids = process_tree(program.pid());
   ProcessFigures tree = total_figures(pids);
   if (list_processes) {
     for (pid_t pid : pids) {
       ProcessFigures one = process_figures(pid);
-      std::fprintf(stderr, "  %-16s %7d  PSS %6.1f MiB  RSS %6.1f MiB  CPU %.2f s\n",
-                   one.name.c_str(), pid, one.pss_mib, one.rss_mib, one.cpu_seconds);
+      std::fprintf(stderr,
+                   "  %-16s %7d  PSS %6.1f MiB  RSS %6.1f MiB  private %6.1f MiB  "
+                   "CPU %.2f s\n",
+                   one.name.c_str(), pid, one.pss_mib, one.rss_mib, one.private_mib,
+                   one.cpu_seconds);
     }
   }
   sample.tree_pss_mib = tree.pss_mib;
   sample.tree_rss_mib = tree.rss_mib;
+  sample.tree_private_mib = tree.private_mib;
   sample.cpu_seconds = tree.cpu_seconds;
   sample.host_rss_mib = process_figures(program.pid()).rss_mib;
   end_tree(program);
@@ -181,9 +191,11 @@ struct Figure {
 };
 
 constexpr Figure kFigures[] = {
+    {"launch → window shown (ms)", &Sample::shown_ms, "%.0f"},
     {"launch → page painted (ms)", &Sample::paint_ms, "%.0f"},
     {"tree PSS 300 ms after paint (MiB)", &Sample::tree_pss_mib, "%.1f"},
     {"tree RSS (MiB)", &Sample::tree_rss_mib, "%.0f"},
+    {"tree private memory (MiB)", &Sample::tree_private_mib, "%.1f"},
     {"CPU, all processes (s)", &Sample::cpu_seconds, "%.2f"},
     {"host process RSS (MiB)", &Sample::host_rss_mib, "%.1f"},
 };
@@ -259,9 +271,10 @@ int run(const Options& options) {
       round[c] = *sample;
       std::fprintf(
           stderr,
-          "round %d/%d %-26s %5.0f ms  PSS %6.1f MiB  RSS %4.0f MiB  CPU %.2f s  host %5.1f MiB\n",
-          r + 1, options.rounds, contenders[c].name, sample->paint_ms, sample->tree_pss_mib,
-          sample->tree_rss_mib, sample->cpu_seconds, sample->host_rss_mib);
+          "round %d/%d %-26s shown %5.0f ms  painted %5.0f ms  PSS %6.1f MiB  RSS %4.0f MiB  CPU "
+          "%.2f s  host %5.1f MiB\n",
+          r + 1, options.rounds, contenders[c].name, sample->shown_ms, sample->paint_ms,
+          sample->tree_pss_mib, sample->tree_rss_mib, sample->cpu_seconds, sample->host_rss_mib);
     }
     if (complete) {
       rounds.push_back(std::move(round));
