@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   glib-networking fonts-dejavu-core hunspell-en-us
-  xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus
+  xvfb xauth x11-utils xdotool imagemagick openssl openbox dbus iproute2
   appstream desktop-file-utils file
 )
 for group in "$@"; do

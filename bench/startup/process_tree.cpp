@@ -70,8 +70,6 @@ ProcessFigures process_figures(pid_t pid) {
   const std::string rollup = read_text(folder + "/smaps_rollup");
   figures.pss_mib = kib_line_mib(rollup, "Pss");
   figures.rss_mib = kib_line_mib(rollup, "Rss");
-  figures.private_mib =
-      kib_line_mib(rollup, "Private_Clean") + kib_line_mib(rollup, "Private_Dirty");
   // utime, stime, cutime, cstime are fields 14 to 17 of stat; these are counted from 3.
   auto fields = stat_fields(pid);
   if (fields.size() > 14) {
@@ -87,7 +85,6 @@ ProcessFigures total_figures(const std::vector<pid_t>& pids) {
     ProcessFigures one = process_figures(pid);
     total.pss_mib += one.pss_mib;
     total.rss_mib += one.rss_mib;
-    total.private_mib += one.private_mib;
     total.cpu_seconds += one.cpu_seconds;
   }
   return total;

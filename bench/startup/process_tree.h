@@ -15,8 +15,6 @@ struct ProcessFigures {
   std::string name;    // the kernel's name for one process, empty for a sum
   double pss_mib = 0;  // proportional set size: shared pages split among their users
   double rss_mib = 0;
-  // Pages no other process maps: unlike PSS, not moved by what else runs.
-  double private_mib = 0;
   double cpu_seconds = 0;  // user + system, with that of reaped children
 };
 

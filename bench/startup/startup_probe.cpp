@@ -75,7 +75,6 @@ struct Sample {
   double paint_ms = 0;
   double tree_pss_mib = 0;
   double tree_rss_mib = 0;
-  double tree_private_mib = 0;
   double cpu_seconds = 0;
   double host_rss_mib = 0;
 };
@@ -161,16 +160,12 @@ std::optional<Sample> measure(const ServiceStandIn& service, PaintWatch& watch,
   if (list_processes) {
     for (pid_t pid : pids) {
       ProcessFigures one = process_figures(pid);
-      std::fprintf(stderr,
-                   "  %-16s %7d  PSS %6.1f MiB  RSS %6.1f MiB  private %6.1f MiB  "
-                   "CPU %.2f s\n",
-                   one.name.c_str(), pid, one.pss_mib, one.rss_mib, one.private_mib,
-                   one.cpu_seconds);
+      std::fprintf(stderr, "  %-16s %7d  PSS %6.1f MiB  RSS %6.1f MiB  CPU %.2f s\n",
+                   one.name.c_str(), pid, one.pss_mib, one.rss_mib, one.cpu_seconds);
     }
   }
   sample.tree_pss_mib = tree.pss_mib;
   sample.tree_rss_mib = tree.rss_mib;
-  sample.tree_private_mib = tree.private_mib;
   sample.cpu_seconds = tree.cpu_seconds;
   sample.host_rss_mib = process_figures(program.pid()).rss_mib;
   end_tree(program);
@@ -195,7 +190,6 @@ constexpr Figure kFigures[] = {
     {"launch → page painted (ms)", &Sample::paint_ms, "%.0f"},
     {"tree PSS 300 ms after paint (MiB)", &Sample::tree_pss_mib, "%.1f"},
     {"tree RSS (MiB)", &Sample::tree_rss_mib, "%.0f"},
-    {"tree private memory (MiB)", &Sample::tree_private_mib, "%.1f"},
     {"CPU, all processes (s)", &Sample::cpu_seconds, "%.2f"},
     {"host process RSS (MiB)", &Sample::host_rss_mib, "%.1f"},
 };
