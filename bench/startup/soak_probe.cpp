@@ -43,17 +43,22 @@ constexpr int kDownloadEvery = 100;
 constexpr int kWarmUpPages = 50;
 constexpr std::size_t kDownloadBytes = 256 * 1024;
 constexpr auto kSessionTimeout = 30min;
+constexpr auto kDownloadsTimeout = 30s;
+// Long enough for the file's answer to arrive, so that the next navigation
+// does not stop its download before it starts.
+constexpr int kDownloadPauseMs = 1000;
 constexpr std::string_view kWebProcessName = "WebKitWebProces";  // comm keeps 15 bytes
 
 // Both service pages: each does its share of the session, then goes to the other.
 std::string soak_page(int navigations) {
-  return R"(<!doctype html><html><head><meta charset="utf-8"><title>Vibrel soak</title></head>
-<body><script>
-const total = )" +
-         std::to_string(navigations) + R"(, calls = )" + std::to_string(kCallsPerPage) +
-         R"(, downloadEvery = )" + std::to_string(kDownloadEvery) + R"(, warmAt = )" +
-         std::to_string(kWarmUpPages) +
-         R"(;
+  auto constant = [](const char* name, int value) {
+    return "const " + std::string(name) + " = " + std::to_string(value) + ";\n";
+  };
+  return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vibrel soak</title></head>"
+         "<body><script>\n" +
+         constant("total", navigations) + constant("calls", kCallsPerPage) +
+         constant("downloadEvery", kDownloadEvery) + constant("downloadPause", kDownloadPauseMs) +
+         constant("warmAt", kWarmUpPages) + R"(
 const n = Number(new URLSearchParams(location.search).get('n') || 0);
 const pause = ms => new Promise(done => setTimeout(done, ms));
 addEventListener('load', async () => {
@@ -68,7 +73,7 @@ addEventListener('load', async () => {
   if (n === warmAt) await fetch('/soak/mark?at=warm');
   if (n % downloadEvery === downloadEvery - 1) {
     location.href = '/soak/file?n=' + n;
-    await pause(200);
+    await pause(downloadPause);
   }
   location.href = (location.pathname === '/dashboard' ? '/soak/other' : '/dashboard') + '?n=' + (n + 1);
 });
@@ -99,7 +104,9 @@ int downloads_in(const std::filesystem::path& folder) {
   int count = 0;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().filename().string().rfind("soak-", 0) == 0) ++count;
+    // The engine writes to "<name>.wkdownload" until the file is complete.
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("soak-", 0) == 0 && entry.path().extension() != ".wkdownload") ++count;
   }
   return count;
 }
@@ -136,7 +143,13 @@ int run(int navigations) {
   const Figures end = read_figures(program.pid());
   const double minutes =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
-  const int downloads = downloads_in(program.home() / "Downloads");
+  const int expected_downloads = navigations / kDownloadEvery;
+  const auto downloads_end = std::chrono::steady_clock::now() + kDownloadsTimeout;
+  int downloads = downloads_in(program.home() / "Downloads");
+  while (downloads < expected_downloads && std::chrono::steady_clock::now() < downloads_end) {
+    std::this_thread::sleep_for(100ms);
+    downloads = downloads_in(program.home() / "Downloads");
+  }
   const int pages = service.hits(test::kDashboardPath) + service.hits(kOtherPath);
 
   std::printf("%d navigations, %d bridge calls, %d downloads in %.1f min\n", pages - 1,
