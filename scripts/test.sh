@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests, the real-engine tests (under Xvfb
-# when there is no display), the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and each fuzz target for a short while.
+# Builds and runs every test: the unit tests and the real-engine tests (under
+# Xvfb when there is no display), the unit tests again under AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# ctest with a display: the one there is, else an Xvfb of its own.
+ctest_with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    ctest "$@"
+  else
+    # -noreset: the server must not reset (and refuse connections) each time
+    # its last client leaves between two tests.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ctest "$@"
+  fi
+}
+
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-if [ -n "${DISPLAY:-}" ]; then
-  ctest --preset default -j "$jobs"
-else
-  # -noreset: the server must not reset (and refuse connections) each time
-  # its last client leaves between two tests.
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ctest --preset default -j "$jobs"
-fi
+ctest_with_display --preset default -j "$jobs"
 
+# The sanitized build holds the real program and the real-engine tests too; they
+# run under the sanitizers by hand (ctest_with_display --preset asan -L engine)
+# until the engine's own leaks are told apart from ours in the suppressions.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+ctest_with_display --preset asan -L unit -j "$jobs"
 
 # libFuzzer targets, 30 s each on their seed corpora (tests/fuzz/README.md).
 scripts/install-deps.sh fuzz

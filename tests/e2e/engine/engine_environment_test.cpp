@@ -286,6 +286,10 @@ bool run_child_test(std::string_view name,
                     std::chrono::seconds deadline, std::string& log) {
   gchar** environment = g_get_environ();
   environment = g_environ_setenv(environment, kChildVariable, "1", TRUE);
+  // The loopback resolver this process preloads into its engine's processes is
+  // not for the child itself, whose own engine gets it anew; a sanitized child
+  // needs its sanitizer runtime to be its first library.
+  environment = g_environ_unsetenv(environment, "LD_PRELOAD");
   for (const auto& [variable, value] : variables) {
     environment = g_environ_setenv(environment, variable.c_str(), value.c_str(), TRUE);
   }
