@@ -21,6 +21,7 @@
 #include "engine/engine_runtime.h"
 #include "engine/ensure_user_data_folder.h"
 #include "https_test_server.h"
+#include "keys.h"
 #include "loopback_hosts.h"
 #include "main_loop.h"
 #include "page_script.h"
@@ -208,22 +209,7 @@ std::string show(const std::expected<nlohmann::json, std::string>& value) {
 // A left click as the window system delivers it, so that the page sees a user
 // gesture.
 void click(WebKitWebView* view, double x, double y) {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
-    event->button.button = 1;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gdk_event_set_source_device(event, gdk_seat_get_pointer(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
+  ASSERT_TRUE(press_button_at(GTK_WIDGET(view), 1, x, y).has_value());
 }
 
 // Ctrl + the mouse wheel, as the window system delivers it.

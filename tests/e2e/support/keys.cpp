@@ -39,9 +39,11 @@ std::expected<void, std::string> press_button(GtkWidget* widget, guint button) {
 }
 
 std::expected<void, std::string> press_button_at(GtkWidget* widget, guint button, double x,
-                                                 double y) {
+                                                 double y, GdkModifierType modifiers) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return std::unexpected(std::string("the widget has no window"));
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
   for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(window));
@@ -50,8 +52,12 @@ std::expected<void, std::string> press_button_at(GtkWidget* widget, guint button
     event->button.x = x;
     event->button.y = y;
     event->button.button = button;
-    gdk_event_set_device(
-        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    // On release the button itself is among the buttons held, as from a mouse.
+    event->button.state = type == GDK_BUTTON_RELEASE && button >= 1 && button <= 5
+                              ? GdkModifierType(modifiers | (GDK_BUTTON1_MASK << (button - 1)))
+                              : modifiers;
+    gdk_event_set_device(event, pointer);
+    gdk_event_set_source_device(event, pointer);
     gtk_main_do_event(event);
     gdk_event_free(event);
   }

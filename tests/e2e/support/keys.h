@@ -16,10 +16,12 @@ namespace vibrel::e2e {
 std::expected<void, std::string> press_key(GtkWidget* widget, guint keyval,
                                            GdkModifierType modifiers = GdkModifierType(0));
 
-// Presses and releases mouse button `button` (GDK's number: 3 the context
-// menu's, 8 back, 9 forward) at (x, y) in `widget`, by default its middle.
+// Presses and releases mouse button `button` (GDK's number: 1 the left, 3
+// the context menu's, 8 back, 9 forward) with `modifiers` held, at (x, y) in
+// `widget`, by default its middle.
 std::expected<void, std::string> press_button(GtkWidget* widget, guint button);
 std::expected<void, std::string> press_button_at(GtkWidget* widget, guint button, double x,
-                                                 double y);
+                                                 double y,
+                                                 GdkModifierType modifiers = GdkModifierType(0));
 
 }  // namespace vibrel::e2e
