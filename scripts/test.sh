@@ -30,7 +30,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest_with_display --preset asan -L unit -j "$jobs"
 
-# libFuzzer targets, 30 s each on their seed corpora (tests/fuzz/README.md).
+# libFuzzer targets, a short run of each from the inputs kept in
+# tests/fuzz/corpus (how to run longer: tests/fuzz/README.md).
 scripts/install-deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
