@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests and the real-engine tests (under
-# Xvfb when there is no display), the unit tests again under AddressSanitizer,
+# Xvfb when there is no display), all of them again under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
 # short while.
 set -euo pipefail
@@ -23,12 +23,13 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest_with_display --preset default -j "$jobs"
 
-# The sanitized build holds the real program and the real-engine tests too; they
-# run under the sanitizers by hand (ctest_with_display --preset asan -L engine)
-# until the engine's own leaks are told apart from ours in the suppressions.
+# Everything again under the sanitizers: the unit tests, and the real-engine
+# and real-program tests with the GTK backend sanitized (the engine's own
+# processes are not; what the libraries under us leak is set apart in
+# tests/sanitizer/lsan.supp).
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest_with_display --preset asan -L unit -j "$jobs"
+ctest_with_display --preset asan -j "$jobs"
 
 # libFuzzer targets, a short run of each from the inputs kept in
 # tests/fuzz/corpus (how to run longer: tests/fuzz/README.md).

@@ -136,14 +136,23 @@ TEST_F(SpellCheckingTest, MisspeltWordIsUnderlinedInRed) {
   auto correct = in_window(correct_in_view);
   int marked = 0;
   int unmarked = -1;
+  bool nudge = false;
   ASSERT_TRUE(run_until(
       [&] {
         auto shot = Screenshot::of_window(GTK_WIDGET(view_));
         if (!shot) return false;
         marked = red_pixels_under(*shot, box);
         unmarked = red_pixels_under(*shot, correct);
-        if (marked == 0) shot->save_png("/tmp/vibrel-spell-checking.png");
-        return marked > 0;
+        if (marked > 0) return true;
+        shot->save_png("/tmp/vibrel-spell-checking.png");
+        // The engine drops the frames it draws before the window is ready to
+        // show them, and draws again only when the page changes (seen under
+        // the sanitizers, where the program is slow): change the margin's
+        // shade, away from both words.
+        nudge = !nudge;
+        evaluate(view_, nudge ? "document.body.style.background = '#fefefe'"
+                              : "document.body.style.background = '#fff'");
+        return false;
       },
       std::chrono::seconds(30)))
       << "no red mark under the misspelt word (see /tmp/vibrel-spell-checking.png)";

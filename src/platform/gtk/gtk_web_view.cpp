@@ -144,6 +144,17 @@ class GtkSchemeResponder final : public SchemeResponder {
   WebKitURISchemeRequest* request_;
 };
 
+// The engine's view with all its parts, floating. WebKit itself leaves about
+// 200 bytes behind for every view it makes, however the view ends (a bare
+// webkit_web_view_new() does the same): the leak check knows them by this
+// function's name, so nothing else may be made here.
+WebKitWebView* new_webkit_web_view(GtkEngineContext& context, WebKitUserContentManager* content,
+                                   WebKitSettings* settings) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.web_context(),
+                                      "user-content-manager", content, "settings", settings,
+                                      "website-policies", context.website_policies(), nullptr));
+}
+
 class GtkWebView final : public WebView {
  public:
   GtkWebView(GtkEngineContext& context, GtkContainer* container, WebViewConfig config)
@@ -165,9 +176,7 @@ class GtkWebView final : public WebView {
     WebKitSettings* settings = webkit_settings_new();
     apply_settings(settings, config_.settings);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.web_context(),
-                                         "user-content-manager", content, "settings", settings,
-                                         "website-policies", context.website_policies(), nullptr));
+    view_ = new_webkit_web_view(context, content, settings);
     g_object_unref(settings);
     content_ = content;
     g_object_ref_sink(view_);

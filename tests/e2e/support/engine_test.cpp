@@ -27,6 +27,14 @@ EngineTest::EngineTest() {
 EngineTest::~EngineTest() {
   for (auto& open : windows_) open.web_view.reset();
   windows_.clear();
+  // A web view's owner holds the last reference to the engine's view: one
+  // still alive here is a reference the platform layer lost. (The leak check
+  // cannot say so: it sets the engine's own blocks of each view aside.)
+  for (WebKitWebView*& view : engine_views_) {
+    if (!view) continue;
+    ADD_FAILURE() << "an engine view outlived its web view";
+    g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+  }
   // Let the engine see its views go before the context does.
   run_for(std::chrono::milliseconds(50));
   context_.reset();
@@ -45,6 +53,9 @@ platform::WebView& EngineTest::open_web_view(platform::WebViewConfig config) {
   if (config.label.empty()) config.label = "main";
   auto view = (*window)->create_web_view(*context_, std::move(config));
   if (!view) throw std::runtime_error("no web view: " + view.error().description);
+  engine_views_.push_back(webkit_view(**view));
+  g_object_add_weak_pointer(G_OBJECT(engine_views_.back()),
+                            reinterpret_cast<gpointer*>(&engine_views_.back()));
   windows_.push_back(OpenWindow{std::move(*window), std::move(*view)});
   return *windows_.back().web_view;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<HttpsTestServer> server_;
   std::shared_ptr<platform::EngineContext> context_;
   std::vector<OpenWindow> windows_;
+  // The engine's views of the web views opened, each cleared when it is
+  // finalized (a list: the cells must stay where they are).
+  std::list<WebKitWebView*> engine_views_;
 };
 
 // The WebKitWebView behind a web view of the gtk backend.
