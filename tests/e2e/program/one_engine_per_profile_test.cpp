@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "service_stand_in.h"
@@ -160,7 +161,12 @@ class OneEnginePerProfile : public testing::Test {
     service_.serve_html(std::string(kDashboardPath), kCountingDashboard);
     for (int n = 1; n <= kMostCounted; ++n) service_.serve(count_path(n), {.status = 204, .headers = {}, .body = {}});
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  // The engine's processes end just after the program and may still write
+  // to the profile as they go: what they leave behind is left.
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
 
   // Closes every window of `program` as the close box would.
   void close_all_windows(StandInProgram& program) {

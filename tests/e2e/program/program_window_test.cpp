@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "x_session.h"
 
@@ -43,7 +44,12 @@ class ProgramWindow : public testing::TestWithParam<std::vector<std::string>> {
             ("vibrel-program-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  // The engine's processes end just after the program and may still write
+  // to the profile as they go: what they leave behind is left.
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
 
   XSession session_;
   std::filesystem::path home_;
