@@ -2,7 +2,8 @@
 # Vibrel's start-up and memory against a bare engine program, side by side,
 # and its memory over a long session:
 #
-#   bench/startup/run.sh [--rounds N] [--delay MS] [--no-ephemeral] [--processes] [--vibrel PATH]
+#   bench/startup/run.sh [--rounds N] [--delay MS] [--no-ephemeral] [--returning] [--processes]
+#                        [--vibrel PATH]
 #   bench/startup/run.sh soak [--navigations N]
 #
 # Installs and builds what it needs, then runs startup_probe (startup_probe.cpp) or

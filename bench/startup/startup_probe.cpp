@@ -8,11 +8,13 @@
 // medians, and the ratios are medians of each round's ratio.
 //
 // Run it as root on an X display (run.sh sets one up):
-//   startup_probe [--rounds N] [--delay MS] [--no-ephemeral] [--processes]
-//                 [--vibrel PATH]
+//   startup_probe [--rounds N] [--delay MS] [--no-ephemeral] [--returning]
+//                 [--processes] [--vibrel PATH]
 // --delay holds back each TLS handshake and each answer of the service this
-// long; --processes lists each measured process's own figures; --vibrel
-// measures another build of the program (e.g. an older one).
+// long; --returning measures a returning user's launches: each program keeps
+// one home folder (profile, cache, cookies) over all its rounds, after one
+// launch that is not measured; --processes lists each measured process's own
+// figures; --vibrel measures another build of the program (e.g. an older one).
 
 #include <signal.h>
 #include <unistd.h>
@@ -21,10 +23,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,6 +65,7 @@ struct Options {
   int rounds = 15;
   std::chrono::milliseconds delay{0};
   bool ephemeral = true;
+  bool returning = false;
   bool processes = false;
   std::filesystem::path vibrel = VIBREL_EXECUTABLE;
 };
@@ -68,6 +74,28 @@ struct Contender {
   const char* name;
   std::filesystem::path executable;
   std::vector<std::string> arguments;
+  std::filesystem::path home;  // kept over the rounds; empty: a fresh one each launch
+};
+
+// A home folder kept for all of one program's launches, removed at the end.
+class KeptHome {
+ public:
+  KeptHome() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vibrel-returning-home-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a home folder");
+    path_ = pattern;
+  }
+  ~KeptHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  KeptHome(const KeptHome&) = delete;
+  KeptHome& operator=(const KeptHome&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 struct Sample {
@@ -81,8 +109,8 @@ struct Sample {
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: startup_probe [--rounds N] [--delay MS] [--no-ephemeral] [--processes]\n"
-               "                     [--vibrel PATH]\n");
+               "usage: startup_probe [--rounds N] [--delay MS] [--no-ephemeral] [--returning]\n"
+               "                     [--processes] [--vibrel PATH]\n");
   std::exit(2);
 }
 
@@ -104,6 +132,8 @@ Options parse_options(int argc, char** argv) {
       options.delay = std::chrono::milliseconds(number());
     } else if (option == "--no-ephemeral") {
       options.ephemeral = false;
+    } else if (option == "--returning") {
+      options.returning = true;
     } else if (option == "--processes") {
       options.processes = true;
     } else if (option == "--vibrel" && i + 1 < argc) {
@@ -140,7 +170,7 @@ void end_tree(StandInProgram& program) {
 std::optional<Sample> measure(const ServiceStandIn& service, PaintWatch& watch,
                               const Contender& contender, bool list_processes) {
   const auto launched = std::chrono::steady_clock::now();
-  StandInProgram program(service, {}, contender.arguments, contender.executable);
+  StandInProgram program(service, contender.home, contender.arguments, contender.executable);
   auto painted = watch.wait_for_colour(program.pid(), kPageColour, kPollInterval, kPaintTimeout);
   if (!painted) {
     std::fprintf(stderr, "%s: no page painted within %lld s\n", contender.name,
@@ -228,11 +258,11 @@ void print_table(const std::vector<Contender>& contenders,
 }
 
 int run(const Options& options) {
-  std::vector<Contender> contenders{{"Vibrel", options.vibrel, {}}};
+  std::vector<Contender> contenders{{"Vibrel", options.vibrel, {}, {}}};
   if (options.ephemeral) {
-    contenders.push_back({"bare, ephemeral", VIBREL_BARE_ENGINE, {"--ephemeral"}});
+    contenders.push_back({"bare, ephemeral", VIBREL_BARE_ENGINE, {"--ephemeral"}, {}});
   }
-  contenders.push_back({"bare, persistent profile", VIBREL_BARE_ENGINE, {}});
+  contenders.push_back({"bare, persistent profile", VIBREL_BARE_ENGINE, {}, {}});
 
   ServiceStandIn service(test::Listening::Later);
   test::StandInResponse dashboard;
@@ -243,8 +273,18 @@ int run(const Options& options) {
   service.start();
   PaintWatch watch;
 
-  std::printf("%d interleaved rounds; service delay %lld ms per handshake and per answer\n",
-              options.rounds, static_cast<long long>(options.delay.count()));
+  std::vector<std::unique_ptr<KeptHome>> homes;
+  if (options.returning) {
+    for (Contender& contender : contenders) {
+      homes.push_back(std::make_unique<KeptHome>());
+      contender.home = homes.back()->path();
+      if (!measure(service, watch, contender, false)) return 1;  // the first launch, not counted
+    }
+  }
+
+  std::printf("%d interleaved rounds%s; service delay %lld ms per handshake and per answer\n",
+              options.rounds, options.returning ? " of returning users" : "",
+              static_cast<long long>(options.delay.count()));
   std::printf("Vibrel: %s\nload average before: %s\n", options.vibrel.c_str(),
               load_average().c_str());
   std::fflush(stdout);
