@@ -1,6 +1,5 @@
 #pragma once
-// A top-level window. Created visible and focused (shown at the event loop's
-// next turn, so that its web view is already loading); the window system places it.
+// A top-level window. Created visible and focused; the window system places it.
 
 #include <expected>
 #include <functional>

@@ -194,15 +194,13 @@ class GtkWebView final : public WebView {
     watch_page_troubles(view_, config_.handlers);
 
     place_in_view_box(container, view_);
-    handle_site_permission_requests(view_, {config_.handlers.site_permission_requested,
-                                            config_.handlers.site_permission_state});
-    // The engine starts its processes for the first load; the browser's own
-    // controls are built while they start.
-    load_uri(config_.start_url);
     attach_browser_keys(view_);
     attach_find_bar(view_);
     attach_print(view_);
+    handle_site_permission_requests(view_, {config_.handlers.site_permission_requested,
+                                            config_.handlers.site_permission_state});
     gtk_widget_grab_focus(GTK_WIDGET(view_));
+    load_uri(config_.start_url);
   }
 
   ~GtkWebView() override {

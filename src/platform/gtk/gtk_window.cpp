@@ -53,24 +53,10 @@ class GtkTopLevel final : public Window {
     }
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
-    // Shown at the main loop's next turn: a web view made right after the
-    // window then starts loading before the window is realized and drawn,
-    // as it would in a window built whole before being shown.
-    if (attributes_.visible) {
-      pending_show_ = g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer data) -> gboolean {
-            auto* self = static_cast<GtkTopLevel*>(data);
-            self->pending_show_ = 0;
-            gtk_widget_show(GTK_WIDGET(self->window_));
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
-    }
+    if (attributes_.visible) gtk_widget_show(GTK_WIDGET(window_));
   }
 
   ~GtkTopLevel() override {
-    cancel_pending_show();
     if (alive_) {
       g_signal_handlers_disconnect_by_data(window_, this);
       gtk_widget_destroy(GTK_WIDGET(window_));
@@ -118,15 +104,9 @@ class GtkTopLevel final : public Window {
   }
 
  private:
-  void cancel_pending_show() {
-    if (pending_show_ != 0) g_source_remove(pending_show_);
-    pending_show_ = 0;
-  }
-
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkTopLevel*>(data);
     self->alive_ = false;
-    self->cancel_pending_show();
     auto destroyed = self->attributes_.destroyed;  // the callback may delete this object
     if (destroyed) destroyed();
   }
@@ -141,7 +121,6 @@ class GtkTopLevel final : public Window {
   GtkWindow* window_ = nullptr;
   bool alive_ = true;
   bool full_screen_ = false;
-  guint pending_show_ = 0;  // the idle source that shows the window, until it has run
 };
 
 }  // namespace
