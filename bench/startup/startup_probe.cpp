@@ -37,6 +37,7 @@
 #include "process_tree.h"
 #include "service_stand_in.h"
 #include "stand_in_program.h"
+#include "temp_folder.h"
 
 namespace vibrel::bench {
 namespace {
@@ -75,27 +76,6 @@ struct Contender {
   std::filesystem::path executable;
   std::vector<std::string> arguments;
   std::filesystem::path home;  // kept over the rounds; empty: a fresh one each launch
-};
-
-// A home folder kept for all of one program's launches, removed at the end.
-class KeptHome {
- public:
-  KeptHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vibrel-returning-home-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a home folder");
-    path_ = pattern;
-  }
-  ~KeptHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  KeptHome(const KeptHome&) = delete;
-  KeptHome& operator=(const KeptHome&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 struct Sample {
@@ -273,10 +253,10 @@ int run(const Options& options) {
   service.start();
   PaintWatch watch;
 
-  std::vector<std::unique_ptr<KeptHome>> homes;
+  std::vector<std::unique_ptr<e2e::TempFolder>> homes;  // kept for all of a program's launches
   if (options.returning) {
     for (Contender& contender : contenders) {
-      homes.push_back(std::make_unique<KeptHome>());
+      homes.push_back(std::make_unique<e2e::TempFolder>("vibrel-returning-home"));
       contender.home = homes.back()->path();
       if (!measure(service, watch, contender, false)) return 1;  // the first launch, not counted
     }
