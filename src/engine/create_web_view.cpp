@@ -6,7 +6,7 @@
 #include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/site_permissions.h"
-#include "engine/web_view_settings.h"
+#include "engine/application_web_view_settings.h"
 
 namespace vibrel {
 namespace {
@@ -83,7 +83,7 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.label = request.label;
   config.start_url = request.start_url;
   config.page_scripts = std::move(request.page_scripts);
-  config.settings = web_view_settings();
+  config.settings = application_web_view_settings();
   config.preferred_color_scheme = window_theme;
   config.handlers = handlers(platform, parent, request);
   auto recovery = std::make_shared<PageRecovery>(platform, config.start_url);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/engine_environment_options.h"
+#include "engine/application_environment_options.h"
 #include "engine/make_dpi_aware.h"
 #include "engine/probe_runtime.h"
 
@@ -21,7 +21,7 @@ std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire
     const std::optional<std::filesystem::path>& folder, const std::string& label) {
   auto context = runtime.contexts.acquire(folder, label, [&] {
     return platform.create_engine_context(
-        folder, engine_environment_options(platform.user_default_ui_language()));
+        folder, application_environment_options(platform.user_default_ui_language()));
   });
   if (context) {
     (*context)->set_notification_permissions(

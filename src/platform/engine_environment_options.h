@@ -1,7 +1,7 @@
 #pragma once
 // What the web engine is started with, as data. The field names follow the
 // engine-environment options of the Windows engine; the gtk backend maps what
-// WebKitGTK has an equivalent for (see platform/gtk/engine_context.cpp).
+// WebKitGTK has an equivalent for (see platform/gtk/gtk_engine_context.cpp).
 
 #include <string>
 #include <vector>

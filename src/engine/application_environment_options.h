@@ -1,5 +1,5 @@
 #pragma once
-// The options every engine context of this application is started with.
+// The engine options every engine context of this application is started with.
 
 #include <string>
 
@@ -8,7 +8,7 @@
 namespace vibrel {
 
 // `language` is the user's display language as a locale name ("pt-PT").
-platform::EngineEnvironmentOptions engine_environment_options(std::string language);
+platform::EngineEnvironmentOptions application_environment_options(std::string language);
 
 // The engine's command-line arguments; they replace the engine's own list.
 std::string browser_arguments();

@@ -5,6 +5,6 @@
 
 namespace vibrel {
 
-platform::WebViewSettings web_view_settings();
+platform::WebViewSettings application_web_view_settings();
 
 }  // namespace vibrel

@@ -1,4 +1,4 @@
-#include "engine/engine_environment_options.h"
+#include "engine/application_environment_options.h"
 
 #include <utility>
 
@@ -20,7 +20,7 @@ std::string browser_arguments() {
   return std::string(kDisabledFeaturesArgument) + " " + kAutoplayArgument;
 }
 
-platform::EngineEnvironmentOptions engine_environment_options(std::string language) {
+platform::EngineEnvironmentOptions application_environment_options(std::string language) {
   using platform::ReleaseChannel;
   platform::EngineEnvironmentOptions options;
   options.additional_browser_arguments = browser_arguments();

@@ -1,10 +1,10 @@
-#include "engine/web_view_settings.h"
+#include "engine/application_web_view_settings.h"
 
 namespace vibrel {
 
 // Spelled out field by field so that a change of the seam's defaults does not
 // silently change what the user gets.
-platform::WebViewSettings web_view_settings() {
+platform::WebViewSettings application_web_view_settings() {
   platform::WebViewSettings settings;
   settings.is_status_bar_enabled = false;
   settings.are_default_context_menus_enabled = true;
