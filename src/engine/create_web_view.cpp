@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "engine/application_web_view_settings.h"
 #include "engine/ensure_user_data_folder.h"
 #include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/site_permissions.h"
-#include "engine/application_web_view_settings.h"
 
 namespace vibrel {
 namespace {
@@ -32,6 +32,7 @@ void handle_site_permissions(platform::WebViewHandlers& out,
   out.site_permission_state = [permissions](const platform::SitePermissionQuery& query) {
     return permissions->state(query);
   };
+  out.site_permission_page_changed = [permissions] { permissions->page_changed(); };
 }
 
 platform::WebViewHandlers handlers(platform::Platform& platform, platform::Window& parent,

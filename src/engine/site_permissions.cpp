@@ -128,12 +128,22 @@ void SitePermissions::request(platform::SitePermissionRequest request) {
     request.responder->answer(*answer);
     return;
   }
+  if (refused_for_this_page(item.keys)) {
+    request.responder->answer(false);
+    return;
+  }
   auto same = std::find_if(waiting_.begin(), waiting_.end(),
                            [&](const Waiting& other) { return other.keys == item.keys; });
   if (same != waiting_.end()) {
     same->responders.push_back(std::move(request.responder));
     return;
   }
+  if (queue_full_for(item.keys.front().origin, site_of(request.page_uri))) {
+    refused_.insert(item.keys.begin(), item.keys.end());
+    request.responder->answer(false);
+    return;
+  }
+  item.id = next_id_++;
   item.responders.push_back(std::move(request.responder));
   waiting_.push_back(std::move(item));
   if (waiting_.size() == 1) show_next();
@@ -147,6 +157,35 @@ std::optional<platform::SitePermissionState> SitePermissions::state(
   if (!answer) return platform::SitePermissionState::Prompt;
   return *answer == SiteAnswer::Allow ? platform::SitePermissionState::Granted
                                       : platform::SitePermissionState::Denied;
+}
+
+void SitePermissions::page_changed() {
+  std::vector<Waiting> gone = std::exchange(waiting_, {});
+  refused_.clear();
+  if (gone.empty()) return;
+  gone.front().responders.front()->withdraw();
+  for (Waiting& item : gone) {
+    for (auto& responder : item.responders) responder->answer(false);
+  }
+}
+
+bool SitePermissions::refused_for_this_page(const std::vector<SitePermissionKey>& keys) const {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const SitePermissionKey& key) { return refused_.contains(key); });
+}
+
+// The page's own site is never kept out; another site already waiting may
+// join with a request of another kind.
+bool SitePermissions::queue_full_for(const std::string& site,
+                                     const std::optional<std::string>& page_site) const {
+  if (site == page_site) return false;
+  std::set<std::string> others;
+  for (const Waiting& item : waiting_) {
+    const std::string& waiting_site = item.keys.front().origin;
+    if (waiting_site == site) return false;
+    if (waiting_site != page_site) others.insert(waiting_site);
+  }
+  return others.size() >= kMaxWaitingSites;
 }
 
 // Refused as soon as one kind is blocked; allowed only when every kind is.
@@ -171,17 +210,22 @@ void SitePermissions::show_next() {
   }
   if (waiting_.empty()) return;
   std::weak_ptr<SitePermissions> self = weak_from_this();
-  waiting_.front().responders.front()->ask(waiting_.front().prompt, [self](PromptChoice choice) {
-    if (auto alive = self.lock()) alive->chosen(choice);
-  });
+  std::uint64_t id = waiting_.front().id;
+  waiting_.front().responders.front()->ask(waiting_.front().prompt,
+                                           [self, id](PromptChoice choice) {
+                                             if (auto alive = self.lock())
+                                               alive->chosen(id, choice);
+                                           });
 }
 
-void SitePermissions::chosen(PromptChoice choice) {
-  if (waiting_.empty()) return;
+void SitePermissions::chosen(std::uint64_t id, PromptChoice choice) {
+  if (waiting_.empty() || waiting_.front().id != id) return;
   Waiting done = std::move(waiting_.front());
   waiting_.erase(waiting_.begin());
   bool allow = choice == PromptChoice::Allow;
-  if (choice != PromptChoice::Dismiss) {
+  if (choice == PromptChoice::Dismiss) {
+    refused_.insert(done.keys.begin(), done.keys.end());
+  } else {
     bool notifications = false;
     for (const SitePermissionKey& key : done.keys) {
       if (!remembered_kind(key.kind)) continue;

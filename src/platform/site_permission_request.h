@@ -7,6 +7,7 @@
 // Stands in for the Windows engine's PermissionRequested event with its
 // permission kind, requesting address, and deferral.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ struct SitePermissionPrompt {
   std::string block_label;
 };
 
+// A prompt answers nothing, neither click nor key, for this long after it
+// appears or moves: a click or key meant for the page that lands on it as it
+// shows up must not answer for the user.
+inline constexpr std::chrono::milliseconds kPromptAnswerDelay{750};
+
 // One request of a page, held until it is answered. Dropping it unanswered
 // refuses the request.
 class SitePermissionResponder {
@@ -40,10 +46,15 @@ class SitePermissionResponder {
   virtual ~SitePermissionResponder() = default;
   // Answers the page; only the first answer counts.
   virtual void answer(bool allow) = 0;
-  // Shows `prompt` attached to the window of the view that asked, with the
-  // keyboard focus on it. `chosen` is called once with the user's choice (Esc
-  // is Dismiss) and the prompt goes; it is never called if the view goes first.
+  // Shows `prompt` attached to the window of the view that asked. It leaves
+  // the keyboard focus where it is (the user moves to it with a key of its
+  // own) and answers nothing for kPromptAnswerDelay after it appears or moves.
+  // `chosen` is called once with the user's choice (Esc is Dismiss) and the
+  // prompt goes; it is never called if the view goes first or the prompt is
+  // withdrawn.
   virtual void ask(SitePermissionPrompt prompt, std::function<void(PromptChoice)> chosen) = 0;
+  // Takes down the prompt ask() showed, without a choice.
+  virtual void withdraw() = 0;
 };
 
 struct SitePermissionRequest {

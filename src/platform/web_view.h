@@ -112,6 +112,9 @@ struct WebViewHandlers {
   // A page asks what it would get; no answer leaves the engine's own.
   std::function<std::optional<SitePermissionState>(const SitePermissionQuery&)>
       site_permission_state;
+  // The main frame shows a new page, or the page's process ended: the site
+  // permission requests of the last page are withdrawn.
+  std::function<void()> site_permission_page_changed;
 };
 
 struct WebViewConfig {

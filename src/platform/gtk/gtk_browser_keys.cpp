@@ -34,6 +34,8 @@ constexpr Binding kBindings[] = {
     {"find-next", {"F3", "<Control>g"}},
     {"find-previous", {"<Shift>F3", "<Control><Shift>g"}},
     {"print", {"<Control>p"}},
+    // To a site permission prompt and back; the page cannot keep it.
+    {"focus-prompt", {"F6"}, 0, true},
 };
 
 WebKitWebView* view_of(gpointer data) { return WEBKIT_WEB_VIEW(data); }

@@ -197,8 +197,9 @@ class GtkWebView final : public WebView {
     attach_browser_keys(view_);
     attach_find_bar(view_);
     attach_print(view_);
-    handle_site_permission_requests(view_, {config_.handlers.site_permission_requested,
-                                            config_.handlers.site_permission_state});
+    handle_site_permission_requests(
+        view_, {config_.handlers.site_permission_requested, config_.handlers.site_permission_state,
+                config_.handlers.site_permission_page_changed});
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }

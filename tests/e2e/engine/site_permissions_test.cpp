@@ -3,7 +3,12 @@
 // restart, a corrupt answers file, a flood of requests, and notifications of an
 // allowed page reaching the desktop's notification service on a real session
 // bus (the test runs under dbus-run-session with a notification service of its
-// own on it).
+// own on it). The prompt is also attacked as a user meets it: a double click
+// with the real pointer on a framed site's button where Allow will appear,
+// typing into the page as a prompt appears, sixty framed sites asking over and
+// over, and a prompt left behind by a page the user has left.
+
+#include "engine/site_permissions.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -11,6 +16,7 @@
 #include <stdlib.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +32,7 @@
 #include "engine/site_permission_store.h"
 #include "https_test_server.h"
 #include "keys.h"
+#include "load_watcher.h"
 #include "loopback_hosts.h"
 #include "main_loop.h"
 #include "notification_service.h"
@@ -33,6 +40,7 @@
 #include "platform/gtk/gtk_engine_context.h"
 #include "platform/gtk/gtk_web_view.h"
 #include "platform/gtk/make_gtk_platform.h"
+#include "real_pointer.h"
 #include "temp_folder.h"
 #include "test_hosts.h"
 
@@ -98,6 +106,45 @@ GtkButton* prompt_button(GtkInfoBar* bar, const std::string& text) {
     return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
            text == gtk_button_get_label(GTK_BUTTON(w));
   }));
+}
+
+// A prompt answers nothing until it has been on screen for a while: waits for
+// that, then clicks `text`.
+bool click_when_answerable(GtkInfoBar* bar, const std::string& text) {
+  GtkWidget* button = GTK_WIDGET(prompt_button(bar, text));
+  if (!button ||
+      !run_until([&] { return gtk_widget_get_sensitive(button); }, std::chrono::seconds(10))) {
+    return false;
+  }
+  gtk_button_clicked(GTK_BUTTON(button));
+  return true;
+}
+
+// Where `widget`'s middle is in its window.
+std::pair<int, int> middle_in_window(GtkWidget* widget) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget),
+                                   gtk_widget_get_allocated_width(widget) / 2,
+                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  return {x, y};
+}
+
+bool covers(GtkWidget* widget, std::pair<int, int> point) {
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(gtk_widget_get_toplevel(widget), widget, point.first,
+                                        point.second, &x, &y)) {
+    return false;
+  }
+  return x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(widget) &&
+         y < gtk_widget_get_allocated_height(widget);
+}
+
+// Types `text` into whatever has the keyboard in `widget`'s window.
+void type(GtkWidget* widget, std::string_view text) {
+  for (char c : text) {
+    (void)press_key(widget, c == ' ' ? GDK_KEY_space : gdk_unicode_to_keyval(c));
+    run_for(std::chrono::milliseconds(30));
+  }
 }
 
 class SitePermissionsTest : public ::testing::Test {
@@ -181,6 +228,43 @@ class SitePermissionsTest : public ::testing::Test {
     return prompts().front();
   }
 
+  GtkWidget* focus() { return gtk_window_get_focus(GTK_WINDOW(toplevel())); }
+
+  // The remembered answers, as "<origin>: <answer> <kind>".
+  std::vector<std::string> remembered() {
+    std::vector<std::string> out;
+    auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
+                                      nullptr, false);
+    if (kept.is_discarded() || !kept.contains("answers")) return out;
+    for (const auto& answer : kept["answers"]) {
+      out.push_back(answer.value("origin", "") + ": " + answer.value("answer", "") + " " +
+                    answer.value("kind", ""));
+    }
+    return out;
+  }
+
+  void load(const std::string& uri, std::string_view ready_script) {
+    LoadWatcher watcher(wk());
+    webkit_web_view_load_uri(wk(), uri.c_str());
+    ASSERT_TRUE(watcher.wait_for_finished()) << uri;
+    ASSERT_TRUE(wait_for_script(ready_script, true)) << uri;
+  }
+
+  // The one prompt up, once it is laid out in the window.
+  GtkInfoBar* wait_for_laid_out_prompt() {
+    GtkInfoBar* prompt = wait_for_prompt();
+    if (!prompt) return nullptr;
+    GtkWidget* allow = GTK_WIDGET(prompt_button(prompt, "Allow"));
+    if (!run_until(
+            [&] {
+              return gtk_widget_get_mapped(allow) && gtk_widget_get_allocated_width(allow) > 1;
+            },
+            std::chrono::seconds(10))) {
+      return nullptr;
+    }
+    return prompt;
+  }
+
   nlohmann::json script(std::string_view text) {
     auto value = evaluate(wk(), text);
     return value ? *value : nlohmann::json("error: " + value.error());
@@ -219,16 +303,14 @@ TEST_F(SitePermissionsTest, AllowIsRememberedAcrossARestart) {
   ASSERT_TRUE(prompt);
   EXPECT_EQ(prompt_text(prompt),
             "myvibrel.com:" + std::to_string(server_.port()) + " wants to show notifications");
-  // The keyboard is on the prompt, and the page's question stays open while
-  // it is up.
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel()));
-  ASSERT_TRUE(focus);
-  EXPECT_TRUE(gtk_widget_is_ancestor(focus, GTK_WIDGET(prompt)));
+  // The keyboard stays on the page, and the page's question stays open while
+  // the prompt is up.
+  EXPECT_EQ(focus(), GTK_WIDGET(wk()));
   run_for(std::chrono::seconds(3));
   EXPECT_EQ(script("window.notifications ?? 'unanswered'"), "unanswered");
   EXPECT_EQ(script("Notification.permission"), "default");
 
-  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(click_when_answerable(prompt, "Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
   EXPECT_TRUE(prompts().empty());
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(toplevel())), GTK_WIDGET(wk()));
@@ -253,7 +335,10 @@ TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
       "[window.location_answer, isSecureContext, location.href, Notification.permission]");
   EXPECT_EQ(prompt_text(prompt),
             "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
-  // The focus starts on Block: Enter refuses.
+  // F6 takes the keyboard to the prompt, onto Block: Enter refuses.
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_F6));
+  ASSERT_TRUE(run_until([&] { return focus() == GTK_WIDGET(prompt_button(prompt, "Block")); },
+                        std::chrono::seconds(10)));
   ASSERT_TRUE(press_key(toplevel(), GDK_KEY_Return));
   ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
   EXPECT_TRUE(prompts().empty());
@@ -273,7 +358,7 @@ TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
   ASSERT_EQ(script(kAskNotifications), true);
   GtkInfoBar* prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
-  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(click_when_answerable(prompt, "Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
 
   ASSERT_EQ(script("new Notification('Build finished', {body: 'All 12 checks passed'}); true"),
@@ -283,14 +368,29 @@ TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
   EXPECT_EQ(service_.find("Build finished")->body, "All 12 checks passed");
 }
 
-TEST_F(SitePermissionsTest, EscapeRefusesThisTimeOnly) {
-  ASSERT_EQ(script(kAskNotifications), true);
-  ASSERT_TRUE(wait_for_prompt());
+TEST_F(SitePermissionsTest, EscapeRefusesUntilThePageIsLeft) {
+  ASSERT_EQ(script(kAskLocation), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_F6));
+  ASSERT_TRUE(run_until([&] { return focus() == GTK_WIDGET(prompt_button(prompt, "Block")); },
+                        std::chrono::seconds(10)));
   ASSERT_TRUE(press_key(toplevel(), GDK_KEY_Escape));
-  ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "denied"));
+  ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
   EXPECT_TRUE(prompts().empty());
-  ASSERT_EQ(script("delete window.notifications; " + std::string(kAskNotifications)), true);
+  EXPECT_EQ(focus(), GTK_WIDGET(wk()));
+  // The same page asking again is refused without a prompt.
+  ASSERT_EQ(script("delete window.location_answer; " + std::string(kAskLocation)), true);
+  ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
+  EXPECT_TRUE(prompts().empty());
+  // The next page is asked again; nothing was remembered.
+  webkit_web_view_reload(wk());
+  ASSERT_TRUE(
+      run_until([&] { return page_ready() && script("window.location_answer ?? 'new'") == "new"; },
+                std::chrono::seconds(30)));
+  ASSERT_EQ(script(kAskLocation), true);
   EXPECT_TRUE(wait_for_prompt());
+  EXPECT_TRUE(remembered().empty());
 }
 
 TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
@@ -302,7 +402,7 @@ TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
   ASSERT_EQ(script(kAskNotifications), true);
   GtkInfoBar* prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
-  gtk_button_clicked(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(click_when_answerable(prompt, "Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
   auto kept = nlohmann::json::parse(read_file(file), nullptr, false);
   ASSERT_FALSE(kept.is_discarded()) << read_file(file);
@@ -324,14 +424,14 @@ TEST_F(SitePermissionsTest, AFloodGetsOnePromptAtATime) {
   run_for(std::chrono::seconds(2));
   ASSERT_EQ(prompts().size(), 1u);
   std::string first = prompt_text(prompts().front());
-  gtk_button_clicked(prompt_button(prompts().front(), "Block"));
+  ASSERT_TRUE(click_when_answerable(prompts().front(), "Block"));
 
   ASSERT_TRUE(
       run_until([&] { return prompts().size() == 1 && prompt_text(prompts().front()) != first; },
                 std::chrono::seconds(30)));
   run_for(std::chrono::seconds(1));
   EXPECT_EQ(prompts().size(), 1u);
-  gtk_button_clicked(prompt_button(prompts().front(), "Block"));
+  ASSERT_TRUE(click_when_answerable(prompts().front(), "Block"));
   ASSERT_TRUE(wait_for_script("window.answers.length", 60));
   EXPECT_TRUE(prompts().empty());
   EXPECT_EQ(script("[...new Set(window.answers)].sort()"), nlohmann::json({"l 1", "n denied"}));
@@ -366,7 +466,7 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   ASSERT_TRUE(prompt);
   const std::string frame_site = std::string(kFrameHost) + ":" + std::to_string(server_.port());
   EXPECT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
-  gtk_button_clicked(prompt_button(prompt, "Block"));
+  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
   ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
   auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
                                     nullptr, false);
@@ -374,6 +474,231 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   EXPECT_EQ(kept["answers"][0]["origin"], "https://" + frame_site);
 
   // The page itself is still asked in its own name.
+  ASSERT_EQ(script(kAskLocation), true);
+  prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt_text(prompt),
+            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+}
+
+// The framed site's page: a button centred at (?x, ?y) that asks for the
+// location when clicked; the page it is framed in collects what it reports.
+constexpr char kButtonFrame[] = R"(<body style="margin:0">
+<button id=b style="position:absolute;width:140px;height:48px">Play</button>
+<script>
+const q = new URLSearchParams(location.search);
+b.style.left = (q.get("x") - 70) + "px";
+b.style.top = (q.get("y") - 24) + "px";
+b.onclick = () => {
+  parent.postMessage("asked", "*");
+  navigator.geolocation.getCurrentPosition(() => parent.postMessage("l ok", "*"),
+                                           e => parent.postMessage("l " + e.code, "*"));
+};
+onload = () => parent.postMessage("ready", "*");
+</script>)";
+
+// A page framing `frame_path` of frame.test over the whole view, with the
+// location delegated to it, passing on its own query.
+std::string framing_page(const std::string& frame_url) {
+  return R"(<body style="margin:0"><script>
+window.answers = [];
+addEventListener("message", e => answers.push(e.data));
+const f = document.createElement("iframe");
+f.allow = "geolocation";
+f.src = ")" +
+         frame_url + R"(" + location.search;
+f.style = "position:fixed;left:0;top:0;width:100%;height:100%;border:0";
+document.body.append(f);
+</script>)";
+}
+
+// A framed site puts a button where the prompt's Allow button will appear;
+// the user double-clicks it. The first click asks, the prompt pushes the page
+// down, and the second click lands on Allow: it must answer nothing.
+TEST_F(SitePermissionsTest, ADoubleClickOnAFramedButtonAnswersNothing) {
+  // Where Allow appears, measured on a prompt of the page's own.
+  std::pair<int, int> view_corner{0, 0};
+  gtk_widget_translate_coordinates(GTK_WIDGET(wk()), toplevel(), 0, 0, &view_corner.first,
+                                   &view_corner.second);
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* measured = wait_for_laid_out_prompt();
+  ASSERT_TRUE(measured);
+  const auto allow = middle_in_window(GTK_WIDGET(prompt_button(measured, "Allow")));
+  const std::string query = "?x=" + std::to_string(allow.first - view_corner.first) +
+                            "&y=" + std::to_string(allow.second - view_corner.second);
+  server_.serve_html("/button", kButtonFrame);
+  server_.serve_html("/framing", framing_page(server_.url(kFrameHost, "/button")));
+  const std::string frame_site = std::string(kFrameHost) + ":" + std::to_string(server_.port());
+
+  RealPointer pointer(toplevel());
+  for (int gap_ms : {150, 300}) {
+    SCOPED_TRACE(std::to_string(gap_ms) + " ms between the clicks");
+    // Leaving the page took its prompt down.
+    ASSERT_NO_FATAL_FAILURE(
+        load(server_.url(kServiceHost, "/framing") + query, "window.answers?.includes('ready')"));
+    ASSERT_TRUE(prompts().empty());
+    pointer.move_to(allow);
+    auto first = std::chrono::steady_clock::now();
+    pointer.click();
+    // The second click comes `gap_ms` after the first, or as soon as the
+    // prompt is there if it comes later.
+    run_until([&] { return !prompts().empty(); }, std::chrono::milliseconds(gap_ms));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        first + std::chrono::milliseconds(gap_ms) - std::chrono::steady_clock::now());
+    if (left.count() > 0) run_for(left);
+    GtkInfoBar* prompt = wait_for_laid_out_prompt();
+    ASSERT_TRUE(prompt) << script("window.answers");
+    ASSERT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
+    ASSERT_TRUE(covers(GTK_WIDGET(prompt_button(prompt, "Allow")), allow))
+        << "the second click would not land on Allow";
+    pointer.click();
+    run_for(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(prompts().size(), 1u);
+    EXPECT_EQ(script("window.answers"), nlohmann::json({"ready", "asked"}));
+    EXPECT_TRUE(remembered().empty());
+  }
+
+  // Once the user has had it before their eyes, a click on Allow answers.
+  GtkInfoBar* prompt = prompts().front();
+  GtkWidget* allow_button = GTK_WIDGET(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(
+      run_until([&] { return gtk_widget_get_sensitive(allow_button); }, std::chrono::seconds(10)));
+  pointer.click();
+  ASSERT_TRUE(run_until([&] { return !remembered().empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(remembered(), std::vector<std::string>{"https://" + frame_site + ": allow location"});
+  EXPECT_TRUE(prompts().empty());
+}
+
+// The page asks while the user types into it: the prompt must not take the
+// keyboard, so the next space goes into the text and answers nothing.
+TEST_F(SitePermissionsTest, TypingIntoThePageAsAPromptAppearsAnswersNothing) {
+  server_.serve_html("/typing", R"(<body><textarea id=t></textarea><script>
+t.focus();
+let asked = false;
+t.addEventListener("input", () => {
+  if (asked || !t.value.endsWith("hello")) return;
+  asked = true;
+  navigator.geolocation.getCurrentPosition(() => (window.answer = "granted"),
+                                           e => (window.answer = "error " + e.code));
+});
+</script>)");
+  ASSERT_NO_FATAL_FAILURE(
+      load(server_.url(kServiceHost, "/typing"), "document.readyState == 'complete'"));
+  type(toplevel(), "hello");
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt) << script("t.value");
+  type(toplevel(), " world");
+  EXPECT_TRUE(wait_for_script("t.value", "hello world")) << script("t.value");
+  EXPECT_EQ(focus(), GTK_WIDGET(wk()));
+  EXPECT_EQ(prompts().size(), 1u);
+  EXPECT_EQ(script("window.answer ?? 'unanswered'"), "unanswered");
+
+  // Later too, keys go to the page until the user moves to the prompt.
+  ASSERT_TRUE(run_until(
+      [&] { return gtk_widget_get_sensitive(GTK_WIDGET(prompt_button(prompt, "Block"))); },
+      std::chrono::seconds(10)));
+  type(toplevel(), "!");
+  EXPECT_TRUE(wait_for_script("t.value", "hello world!")) << script("t.value");
+  EXPECT_EQ(prompts().size(), 1u);
+  EXPECT_TRUE(remembered().empty());
+
+  // F6 moves to it; there a space answers, and the keyboard goes back.
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_F6));
+  ASSERT_EQ(focus(), GTK_WIDGET(prompt_button(prompt, "Block")));
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_space));
+  ASSERT_TRUE(wait_for_script("window.answer ?? 'unanswered'", "error 1"));
+  EXPECT_EQ(remembered(),
+            std::vector<std::string>{server_.origin(kServiceHost) + ": block location"});
+  EXPECT_EQ(focus(), GTK_WIDGET(wk()));
+  type(toplevel(), "?");
+  EXPECT_TRUE(wait_for_script("t.value", "hello world!?")) << script("t.value");
+}
+
+// Sixty framed sites ask for the location and ask again after each refusal.
+// The user dismisses each prompt; the prompts stop after a few, while the page
+// itself can still ask.
+TEST_F(SitePermissionsTest, SixtyFramedSitesAskingOverAndOverGetAFewPrompts) {
+  server_.serve_html("/asker", R"(<script>
+let asked = 0;
+function ask() {
+  ++asked;
+  navigator.geolocation.getCurrentPosition(() => {}, () => setTimeout(ask, 200));
+}
+ask();
+onmessage = e => e.source.postMessage(asked, "*");
+</script>)");
+  std::string frames;
+  for (int port : server_.listen_on_more_ports(60)) {
+    frames += "'https://" + std::string(kFrameHost) + ":" + std::to_string(port) + "/asker',";
+  }
+  server_.serve_html("/sixty", "<body><script>const sources = [" + frames + R"(];
+for (const src of sources) {
+  const f = document.createElement("iframe");
+  f.allow = "geolocation";
+  f.src = src;
+  f.width = f.height = 20;
+  document.body.append(f);
+}
+window.asked = 0;
+addEventListener("message", e => (window.asked += e.data));
+function count() { window.asked = 0; for (let i = 0; i < sources.length; ++i) window.frames[i].postMessage("count", "*"); }
+</script>)");
+  ASSERT_NO_FATAL_FAILURE(
+      load(server_.url(kServiceHost, "/sixty"), "document.readyState == 'complete'"));
+
+  std::vector<std::string> shown;
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (shown.size() <= 2 * kMaxWaitingSites &&
+         std::chrono::steady_clock::now() - quiet_since < std::chrono::seconds(5)) {
+    run_for(std::chrono::milliseconds(100));
+    if (prompts().empty()) continue;
+    GtkInfoBar* prompt = prompts().front();
+    shown.push_back(prompt_text(prompt));
+    GtkWidget* allow = GTK_WIDGET(prompt_button(prompt, "Allow"));
+    ASSERT_TRUE(
+        run_until([&] { return gtk_widget_get_sensitive(allow); }, std::chrono::seconds(10)));
+    gtk_info_bar_response(prompt, GTK_RESPONSE_CLOSE);  // the close box
+    quiet_since = std::chrono::steady_clock::now();
+  }
+  EXPECT_GE(shown.size(), 1u);
+  EXPECT_LE(shown.size(), kMaxWaitingSites) << testing::PrintToString(shown);
+  // They kept asking all the while.
+  ASSERT_EQ(script("count(); true"), true);
+  ASSERT_TRUE(run_until([&] { return script("window.asked").get<int>() > 60 * 5; },
+                        std::chrono::seconds(30)))
+      << script("window.asked");
+  EXPECT_TRUE(remembered().empty());
+
+  // The page's own request still reaches the user.
+  ASSERT_EQ(script(kAskNotifications), true);
+  ASSERT_TRUE(run_until(
+      [&] {
+        return !prompts().empty() &&
+               prompt_text(prompts().front()).starts_with(std::string(kServiceHost));
+      },
+      std::chrono::seconds(30)));
+}
+
+// A prompt is taken down, unanswered, when the page that asked is left; what
+// waited behind it is never shown.
+TEST_F(SitePermissionsTest, LeavingThePageWithdrawsItsPrompts) {
+  ASSERT_EQ(script(kAskLocation), true);
+  ASSERT_EQ(script(kAskNotifications), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  GtkWidget* allow = GTK_WIDGET(prompt_button(prompt, "Allow"));
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_sensitive(allow); }, std::chrono::seconds(10)));
+  server_.serve_html("/next", "<title>Next</title><p>next</p>");
+  ASSERT_NO_FATAL_FAILURE(
+      load(server_.url(kServiceHost, "/next"), "document.readyState == 'complete'"));
+  EXPECT_TRUE(prompts().empty());
+  // What waited behind it is not shown either, and nothing was remembered.
+  run_for(std::chrono::seconds(2));
+  EXPECT_TRUE(prompts().empty());
+  EXPECT_TRUE(remembered().empty());
+
+  // The next page asks afresh.
   ASSERT_EQ(script(kAskLocation), true);
   prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);

@@ -90,8 +90,29 @@ int HttpsTestServer::listen(SoupServerListenOptions options) {
     if (g_str_equal(g_uri_get_scheme(uri), scheme)) port = g_uri_get_port(uri);
   }
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  if (port <= 0) throw std::runtime_error(std::string("the test server has no ") + scheme + " port");
+  if (port <= 0)
+    throw std::runtime_error(std::string("the test server has no ") + scheme + " port");
   return port;
+}
+
+std::vector<int> HttpsTestServer::listen_on_more_ports(int count) {
+  std::vector<int> ports;
+  for (int i = 0; i < count; ++i) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GSocket) socket =
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+    g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    g_autoptr(GSocketAddress) any_port = g_inet_socket_address_new(loopback, 0);
+    if (!socket || !g_socket_bind(socket, any_port, TRUE, &error) ||
+        !g_socket_listen(socket, &error) ||
+        !soup_server_listen_socket(server_, socket, SOUP_SERVER_LISTEN_HTTPS, &error)) {
+      throw std::runtime_error(std::string("the test server cannot listen: ") + error->message);
+    }
+    g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, &error);
+    if (!bound) throw std::runtime_error(std::string("no local address: ") + error->message);
+    ports.push_back(g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)));
+  }
+  return ports;
 }
 
 void HttpsTestServer::serve(std::string path, TestResponse response) {

@@ -58,6 +58,10 @@ class HttpsTestServer {
   // origin(host) + path
   std::string url(std::string_view host, std::string_view path) const;
 
+  // Also answers https on `count` more free ports, so that each host has as
+  // many more origins (a page framing many sites). Returns the ports.
+  std::vector<int> listen_on_more_ports(int count);
+
   int http_port() const { return http_port_; }
   // "http://<host>:<http_port>" + path
   std::string http_url(std::string_view host, std::string_view path) const;

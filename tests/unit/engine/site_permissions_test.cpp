@@ -38,9 +38,11 @@ struct Responder : platform::SitePermissionResponder {
     shown.push_back(prompt.message);
     choose = std::move(chosen);
   }
+  void withdraw() override { withdrawn = true; }
   std::optional<bool> answered;
   std::vector<std::string> shown;
   std::function<void(PromptChoice)> choose;
+  bool withdrawn = false;
 };
 
 std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
@@ -104,14 +106,93 @@ TEST_F(SitePermissionsTest, AllowAndBlockAreRememberedAcrossARestart) {
             (platform::NotificationPermissions{{kService}, {}}));
 }
 
-TEST_F(SitePermissionsTest, DismissRefusesThisTimeOnly) {
+TEST_F(SitePermissionsTest, DismissRefusesUntilThePageChangesAndIsNotRemembered) {
   auto permissions = start();
   auto first = ask(*permissions, {SitePermissionKind::Camera});
   first->choose(PromptChoice::Dismiss);
   EXPECT_EQ(first->answered, false);
-  auto second = ask(*permissions, {SitePermissionKind::Camera});
-  EXPECT_THAT(second->shown, ElementsAre("myvibrel.com wants to use your camera"));
+  // Asking again, alone or with another kind, gets no second prompt.
+  for (auto kinds : {std::vector{SitePermissionKind::Camera},
+                     std::vector{SitePermissionKind::Camera, SitePermissionKind::Microphone}}) {
+    auto again = ask(*permissions, kinds);
+    EXPECT_THAT(again->shown, IsEmpty());
+    EXPECT_EQ(again->answered, false);
+  }
+  auto other_kind = ask(*permissions, {SitePermissionKind::Microphone});
+  EXPECT_THAT(other_kind->shown, ElementsAre("myvibrel.com wants to use your microphone"));
+  other_kind->choose(PromptChoice::Dismiss);
+
+  permissions->page_changed();
+  auto next_page = ask(*permissions, {SitePermissionKind::Camera});
+  EXPECT_THAT(next_page->shown, ElementsAre("myvibrel.com wants to use your camera"));
   EXPECT_FALSE(fs::exists(file()));
+}
+
+// Sixty framed sites that ask again after each refusal: the user sees a few
+// prompts, and the page's own request still gets through.
+TEST_F(SitePermissionsTest, FramedSitesAskingOverAndOverGetAFewPromptsPerPage) {
+  auto permissions = start();
+  std::vector<std::shared_ptr<Responder>> all;
+  auto ask_all = [&] {
+    for (int i = 0; i < 60; ++i) {
+      all.push_back(ask(*permissions, {SitePermissionKind::Location}, kDashboard,
+                        "https://site" + std::to_string(i) + ".test/widget"));
+    }
+  };
+  auto prompts = [&] {
+    std::size_t n = 0;
+    for (auto& r : all) n += r->shown.size();
+    return n;
+  };
+  auto on_screen = [&]() -> Responder* {
+    for (auto& r : all) {
+      if (r->choose && !r->answered) return r.get();
+    }
+    return nullptr;
+  };
+
+  ask_all();
+  auto own = ask(*permissions, {SitePermissionKind::Notifications});
+  all.push_back(own);
+  // Each refusal is followed by every site asking again.
+  for (int round = 0; round < 100 && on_screen(); ++round) {
+    on_screen()->choose(PromptChoice::Dismiss);
+    ask_all();
+  }
+  EXPECT_EQ(on_screen(), nullptr);
+  EXPECT_EQ(prompts(), kMaxWaitingSites + 1);
+  EXPECT_THAT(own->shown, ElementsAre("myvibrel.com wants to show notifications"));
+
+  // A new page starts over.
+  permissions->page_changed();
+  ask_all();
+  EXPECT_EQ(prompts(), kMaxWaitingSites + 2);
+}
+
+TEST_F(SitePermissionsTest, ANewPageWithdrawsWhatWaitsUnansweredAndUnremembered) {
+  auto permissions = start();
+  auto shown =
+      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
+  auto joined =
+      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
+  auto queued = ask(*permissions, {SitePermissionKind::Notifications});
+  ASSERT_TRUE(shown->choose);
+
+  permissions->page_changed();
+  EXPECT_TRUE(shown->withdrawn);
+  for (auto& r : {shown, joined, queued}) EXPECT_EQ(r->answered, false);
+  EXPECT_THAT(queued->shown, IsEmpty());
+
+  // The new page's prompt is not answered by a choice the old one receives late.
+  auto next =
+      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
+  ASSERT_THAT(next->shown, ElementsAre("frame.test wants to know your location"));
+  shown->choose(PromptChoice::Allow);
+  EXPECT_FALSE(next->answered);
+  EXPECT_EQ(store_->find({"https://frame.test", SitePermissionKind::Location, {}}), std::nullopt);
+  EXPECT_FALSE(fs::exists(file()));
+  next->choose(PromptChoice::Block);
+  EXPECT_EQ(next->answered, false);
 }
 
 TEST_F(SitePermissionsTest, AnswersArePerOriginAndKind) {
@@ -168,6 +249,7 @@ TEST_F(SitePermissionsTest, AFrameThatAsksIsNamedAndRememberedAsItself) {
     }
     EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.frame;
     if (responder->choose) responder->choose(PromptChoice::Dismiss);
+    permissions->page_changed();
   }
 
   auto frame =
