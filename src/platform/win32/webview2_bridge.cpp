@@ -179,7 +179,7 @@ HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handl
         if (error != std::errc() || end != text.data() + colon || colon == 0) return S_OK;
         ScriptMessage message{text.substr(colon + 1),
                               std::make_shared<WebView2ScriptReply>(sender, id, ui_thread)};
-        guarded("a bridge message", [&] { handlers.script_message(std::move(message)); });
+        run_guarded("a bridge message", [&] { handlers.script_message(std::move(message)); });
         return S_OK;
       });
   return registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_WebMessageReceived,

@@ -12,7 +12,7 @@ HRESULT attach_webview2_close(ICoreWebView2* view, std::function<void()> destroy
         auto destroy = destroy_host;
         auto tell = closed;
         destroy();
-        if (tell) guarded("the close handler", tell);
+        if (tell) run_guarded("the close handler", tell);
         return S_OK;
       });
   return registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_WindowCloseRequested,

@@ -30,7 +30,7 @@ std::string take_co_string(LPWSTR text) {
   return out;
 }
 
-std::string hresult_text(HRESULT result) {
+std::string engine_code_text(HRESULT result) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
   return text;

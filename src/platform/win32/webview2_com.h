@@ -29,6 +29,15 @@ namespace vibrel::platform {
 template <typename T>
 using ComPtr = Microsoft::WRL::ComPtr<T>;
 
+// Takes over the one reference a newly made object starts with. (MinGW's
+// ComPtr::Attach adds a reference of its own, unlike the SDK's.)
+template <typename T>
+ComPtr<T> adopt(T* fresh) {
+  ComPtr<T> out;
+  *out.GetAddressOf() = fresh;
+  return out;
+}
+
 // `source` as the interface `iid` names, or null when it does not have it.
 template <typename T>
 ComPtr<T> query(IUnknown* source, REFIID iid) {
@@ -42,12 +51,12 @@ std::string to_utf8(std::wstring_view text);
 // Takes a string the engine allocated with CoTaskMemAlloc, and frees it.
 std::string take_co_string(LPWSTR text);
 // "0x80070005" and the like: how an engine failure is named in errors.
-std::string hresult_text(HRESULT result);
+std::string engine_code_text(HRESULT result);
 
 // Runs `fn`; anything it throws is written to standard error with `where` and
 // goes no further, so nothing unwinds into the engine.
 template <typename Fn>
-void guarded(const char* where, Fn&& fn) noexcept {
+void run_guarded(const char* where, Fn&& fn) noexcept {
   try {
     fn();
   } catch (const std::exception& e) {
@@ -90,7 +99,7 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
     // Kept alive through the call: the callable may remove its own registration.
     ComPtr<Interface> self(this);
     HRESULT result = E_UNEXPECTED;
-    guarded("an engine callback", [&] { result = fn_(args...); });
+    run_guarded("an engine callback", [&] { result = fn_(args...); });
     return result;
   }
 
@@ -106,9 +115,7 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
 template <typename Interface, typename Fn>
 ComPtr<Interface> make_handler(REFIID iid, Fn&& fn) {
   using Object = detail::Handler<Interface, decltype(&Interface::Invoke)>;
-  ComPtr<Interface> out;
-  out.Attach(new Object(iid, std::forward<Fn>(fn)));
-  return out;
+  return adopt<Interface>(new Object(iid, std::forward<Fn>(fn)));
 }
 
 // The event registrations of one web view; each is removed, newest first,

@@ -48,7 +48,8 @@ HRESULT attach_webview2_downloads(ICoreWebView2* view, const WebViewHandlers& ha
         request.proposed_path = take_co_string(proposed);
 
         DownloadDecision decision{false, {}};  // a handler that fails refuses
-        guarded("the download handler", [&] { decision = handlers.download_starting(request); });
+        run_guarded("the download handler",
+                    [&] { decision = handlers.download_starting(request); });
         std::expected<std::string, Error> path = std::unexpected(Error{});
         if (decision.allow) path = free_windows_path(decision.path);
         if (!path) return args->put_Cancel(TRUE);

@@ -73,7 +73,7 @@ class DropTarget final : public IDropTarget {
     return S_OK;
   }
   void emit(const DragEvent& event) {
-    if (drag_) guarded("the drag handler", [&] { drag_(event); });
+    if (drag_) run_guarded("the drag handler", [&] { drag_(event); });
   }
 
   std::atomic<ULONG> references_{1};
@@ -90,9 +90,7 @@ BOOL CALLBACK collect_window(HWND window, LPARAM list) {
 
 ComPtr<IDropTarget> make_webview2_drop_target(HWND window,
                                               std::function<void(const DragEvent&)> drag) {
-  ComPtr<IDropTarget> out;
-  out.Attach(new DropTarget(window, std::move(drag)));
-  return out;
+  return adopt<IDropTarget>(new DropTarget(window, std::move(drag)));
 }
 
 HRESULT attach_webview2_drops(HWND host, std::function<void(const DragEvent&)> drag,

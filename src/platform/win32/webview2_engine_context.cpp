@@ -28,10 +28,10 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_webview2_engine_cont
   std::wstring folder = user_data_folder ? user_data_folder->wstring() : std::wstring();
   HRESULT started = create(nullptr, user_data_folder ? folder.c_str() : nullptr,
                            make_webview2_environment_options(options).Get(), handler.Get());
-  if (FAILED(started)) return std::unexpected(Error{hresult_text(started)});
+  if (FAILED(started)) return std::unexpected(Error{engine_code_text(started)});
   pump_messages_until([&] { return outcome->done; });
-  if (FAILED(outcome->result)) return std::unexpected(Error{hresult_text(outcome->result)});
-  if (!outcome->environment) return std::unexpected(Error{hresult_text(E_POINTER)});
+  if (FAILED(outcome->result)) return std::unexpected(Error{engine_code_text(outcome->result)});
+  if (!outcome->environment) return std::unexpected(Error{engine_code_text(E_POINTER)});
   return std::make_shared<WebView2EngineContext>(std::move(outcome->environment), user_data_folder);
 }
 

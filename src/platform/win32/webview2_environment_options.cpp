@@ -230,9 +230,7 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
 
 ComPtr<ICoreWebView2EnvironmentOptions> make_webview2_environment_options(
     const EngineEnvironmentOptions& options) {
-  ComPtr<ICoreWebView2EnvironmentOptions> out;
-  out.Attach(new EnvironmentOptions(options));
-  return out;
+  return adopt<ICoreWebView2EnvironmentOptions>(new EnvironmentOptions(options));
 }
 
 }  // namespace vibrel::platform

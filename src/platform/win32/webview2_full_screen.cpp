@@ -12,7 +12,7 @@ HRESULT attach_webview2_full_screen(ICoreWebView2* view,
         BOOL contains = FALSE;
         HRESULT got = sender->get_ContainsFullScreenElement(&contains);
         if (FAILED(got)) return got;
-        guarded("the full-screen handler", [&] { set_full_screen(contains != FALSE); });
+        run_guarded("the full-screen handler", [&] { set_full_screen(contains != FALSE); });
         return S_OK;
       });
   return registrations.add<ICoreWebView2>(

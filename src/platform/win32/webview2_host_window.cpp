@@ -30,7 +30,7 @@ bool register_host_class(WNDPROC procedure) {
 std::expected<std::unique_ptr<WebView2HostWindow>, Error> WebView2HostWindow::create(HWND parent) {
   if (!register_host_class(window_procedure)) {
     return std::unexpected(Error{"cannot register the web view's window class: " +
-                                 hresult_text(HRESULT_FROM_WIN32(GetLastError()))});
+                                 engine_code_text(HRESULT_FROM_WIN32(GetLastError()))});
   }
   RECT client{};
   GetClientRect(parent, &client);
@@ -40,7 +40,7 @@ std::expected<std::unique_ptr<WebView2HostWindow>, Error> WebView2HostWindow::cr
                       GetModuleHandleW(nullptr), nullptr);
   if (!window) {
     return std::unexpected(Error{"cannot create the web view's window: " +
-                                 hresult_text(HRESULT_FROM_WIN32(GetLastError()))});
+                                 engine_code_text(HRESULT_FROM_WIN32(GetLastError()))});
   }
   std::unique_ptr<WebView2HostWindow> host(new WebView2HostWindow(parent, window));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host.get()));
@@ -75,11 +75,11 @@ LRESULT CALLBACK WebView2HostWindow::window_procedure(HWND window, UINT message,
     switch (message) {
       case WM_SIZE:
         if (self->events_.resized) {
-          guarded("the web view's resize", [&] { self->events_.resized(self->bounds()); });
+          run_guarded("the web view's resize", [&] { self->events_.resized(self->bounds()); });
         }
         return 0;
       case WM_SETFOCUS:
-        if (self->events_.focused) guarded("the web view's focus", self->events_.focused);
+        if (self->events_.focused) run_guarded("the web view's focus", self->events_.focused);
         return 0;
       case WM_DESTROY:
         // Destroyed with its parent, or by the engine's own hand.
@@ -104,7 +104,8 @@ LRESULT CALLBACK WebView2HostWindow::parent_procedure(HWND parent, UINT message,
       }
       break;
     case WM_MOVE:
-      if (self->events_.parent_moved) guarded("the web view's move", self->events_.parent_moved);
+      if (self->events_.parent_moved)
+        run_guarded("the web view's move", self->events_.parent_moved);
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(parent, parent_procedure, id);

@@ -70,9 +70,9 @@ class WebView2SchemeResponder final : public SchemeResponder {
   };
 
   static void finish(Parts& parts, const SchemeResponse& response) {
-    ComPtr<IStream> body;
-    body.Attach(SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
-                                  static_cast<UINT>(response.body.size())));
+    ComPtr<IStream> body =
+        adopt(SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
+                                static_cast<UINT>(response.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> answer;
     if (body && SUCCEEDED(parts.environment->CreateWebResourceResponse(
                     body.Get(), response.status, reason_phrase(response.status),
@@ -118,7 +118,7 @@ HRESULT attach_webview2_local_requests(ICoreWebView2* view, ICoreWebView2Environ
         if (FAILED(got) || !deferral) return FAILED(got) ? got : E_POINTER;
         auto responder =
             std::make_shared<WebView2SchemeResponder>(environment, args, deferral, ui_thread);
-        guarded("the local-content handler", [&] {
+        run_guarded("the local-content handler", [&] {
           handlers.local_request(SchemeRequest{address, responder});
         });
         return S_OK;

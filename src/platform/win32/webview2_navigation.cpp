@@ -27,7 +27,7 @@ Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
 bool ask(const WebViewHandlers& handlers, const NavigationRequest& navigation) {
   if (!handlers.navigation_starting) return true;
   bool allow = false;
-  guarded("the navigation handler", [&] { allow = handlers.navigation_starting(navigation); });
+  run_guarded("the navigation handler", [&] { allow = handlers.navigation_starting(navigation); });
   return allow;
 }
 

@@ -29,7 +29,8 @@ HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandler
         if (FAILED(got)) return got;
         if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
           if (handlers.responsiveness_changed) {
-            guarded("the responsiveness handler", [&] { handlers.responsiveness_changed(false); });
+            run_guarded("the responsiveness handler",
+                        [&] { handlers.responsiveness_changed(false); });
           }
           return S_OK;
         }
@@ -41,7 +42,7 @@ HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandler
         }
         auto end = webview2_process_end(kind, reason);
         if (end && handlers.process_ended) {
-          guarded("the page-process handler", [&] { handlers.process_ended(*end); });
+          run_guarded("the page-process handler", [&] { handlers.process_ended(*end); });
         }
         return S_OK;
       });

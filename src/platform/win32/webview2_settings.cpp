@@ -9,7 +9,7 @@ namespace {
 class Calls {
  public:
   void operator()(const char* property, HRESULT result) {
-    if (FAILED(result) && ok()) error_ = std::string(property) + ": " + hresult_text(result);
+    if (FAILED(result) && ok()) error_ = std::string(property) + ": " + engine_code_text(result);
   }
   bool ok() const { return error_.empty(); }
   std::expected<void, Error> outcome() const {
@@ -74,7 +74,7 @@ std::expected<void, Error> apply_webview2_color_scheme(ICoreWebView2* view, Them
   }
   if (FAILED(result)) {
     return std::unexpected(
-        Error{"cannot set the preferred colour scheme: " + hresult_text(result)});
+        Error{"cannot set the preferred colour scheme: " + engine_code_text(result)});
   }
   return {};
 }

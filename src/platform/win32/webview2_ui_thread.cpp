@@ -53,7 +53,7 @@ LRESULT CALLBACK UiThreadQueue::window_procedure(HWND window, UINT message, WPAR
                                                  LPARAM lparam) {
   if (message != kRunTask) return DefWindowProcW(window, message, wparam, lparam);
   auto* task = reinterpret_cast<std::function<void()>*>(lparam);
-  guarded("a task for the user-interface thread", [&] { (*task)(); });
+  run_guarded("a task for the user-interface thread", [&] { (*task)(); });
   delete task;
   return 0;
 }

@@ -21,7 +21,7 @@ namespace vibrel::platform {
 namespace {
 
 Error engine_error(const char* what, HRESULT result) {
-  return Error{std::string(what) + ": " + hresult_text(result)};
+  return Error{std::string(what) + ": " + engine_code_text(result)};
 }
 
 // Creates the controller for `host`: in-private mode off, the default
@@ -165,7 +165,8 @@ class WebView2WebView final : public WebView {
 
   void reload() override {
     if (program_page_for_) {
-      load_uri(*program_page_for_);
+      std::string address = *program_page_for_;  // load_uri forgets it
+      load_uri(address);
       return;
     }
     view_->Reload();
