@@ -1,9 +1,10 @@
 // Site permission requests on the real engine, through the program's own view
 // code: the prompt in the window, answers kept in the profile folder across a
-// restart, a corrupt answers file, a flood of requests, and notifications of an
-// allowed page reaching the desktop's notification service on a real session
-// bus (the test runs under dbus-run-session with a notification service of its
-// own on it).
+// restart, a corrupt answers file, a flood of requests, requests of a site the
+// dashboard frames (frame.test) taken as that site's own, through whatever
+// frame and way of asking it uses, and notifications of an allowed page
+// reaching the desktop's notification service on a real session bus (the test
+// runs under dbus-run-session with a notification service of its own on it).
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
