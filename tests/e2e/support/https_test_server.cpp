@@ -162,8 +162,10 @@ void HttpsTestServer::on_request(SoupServer*, SoupServerMessage* message, const 
   GUri* uri = soup_server_message_get_uri(message);
   const char* scheme = uri ? g_uri_get_scheme(uri) : nullptr;
   const char* host = uri ? g_uri_get_host(uri) : nullptr;
-  self->requests_.push_back(
-      ServedRequest{scheme ? scheme : "", host ? host : "", path ? path : ""});
+  const char* language = soup_message_headers_get_one(
+      soup_server_message_get_request_headers(message), "Accept-Language");
+  self->requests_.push_back(ServedRequest{scheme ? scheme : "", host ? host : "", path ? path : "",
+                                          language ? language : ""});
 
   auto found = self->responses_.find(std::string_view(path ? path : ""));
   if (found == self->responses_.end()) {

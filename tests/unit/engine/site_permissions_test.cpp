@@ -45,12 +45,13 @@ struct Responder : platform::SitePermissionResponder {
   bool withdrawn = false;
 };
 
+// `origin` is the asking frame's, as the backend names it.
 std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
-                               std::string page = kDashboard, std::string frame = {}) {
+                               std::string origin = kService) {
   auto responder = std::make_shared<Responder>();
   platform::SitePermissionRequest request;
-  request.page_uri = std::move(page);
-  request.frame_uri = std::move(frame);
+  request.page_uri = kDashboard;
+  request.asking_origin = std::move(origin);
   request.kinds = std::move(kinds);
   request.responder = responder;
   permissions.request(std::move(request));
@@ -135,8 +136,8 @@ TEST_F(SitePermissionsTest, FramedSitesAskingOverAndOverGetAFewPromptsPerPage) {
   std::vector<std::shared_ptr<Responder>> all;
   auto ask_all = [&] {
     for (int i = 0; i < 60; ++i) {
-      all.push_back(ask(*permissions, {SitePermissionKind::Location}, kDashboard,
-                        "https://site" + std::to_string(i) + ".test/widget"));
+      all.push_back(ask(*permissions, {SitePermissionKind::Location},
+                        "https://site" + std::to_string(i) + ".test"));
     }
   };
   auto prompts = [&] {
@@ -171,10 +172,8 @@ TEST_F(SitePermissionsTest, FramedSitesAskingOverAndOverGetAFewPromptsPerPage) {
 
 TEST_F(SitePermissionsTest, ANewPageWithdrawsWhatWaitsUnansweredAndUnremembered) {
   auto permissions = start();
-  auto shown =
-      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
-  auto joined =
-      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
+  auto shown = ask(*permissions, {SitePermissionKind::Location}, "https://frame.test");
+  auto joined = ask(*permissions, {SitePermissionKind::Location}, "https://frame.test");
   auto queued = ask(*permissions, {SitePermissionKind::Notifications});
   ASSERT_TRUE(shown->choose);
 
@@ -184,8 +183,7 @@ TEST_F(SitePermissionsTest, ANewPageWithdrawsWhatWaitsUnansweredAndUnremembered)
   EXPECT_THAT(queued->shown, IsEmpty());
 
   // The new page's prompt is not answered by a choice the old one receives late.
-  auto next =
-      ask(*permissions, {SitePermissionKind::Location}, kDashboard, "https://frame.test/widget");
+  auto next = ask(*permissions, {SitePermissionKind::Location}, "https://frame.test");
   ASSERT_THAT(next->shown, ElementsAre("frame.test wants to know your location"));
   shown->choose(PromptChoice::Allow);
   EXPECT_FALSE(next->answered);
@@ -199,61 +197,50 @@ TEST_F(SitePermissionsTest, AnswersArePerOriginAndKind) {
   auto permissions = start();
   ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
   struct Case {
-    std::string page;
+    std::string origin;
     SitePermissionKind kind;
     bool prompted;
   } cases[] = {
-      {"https://myvibrel.com/other?x#y", SitePermissionKind::Notifications, false},
-      {"https://www.myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
-      {"https://myvibrel.com:8443/dashboard", SitePermissionKind::Notifications, true},
-      {"http://myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
-      {kDashboard, SitePermissionKind::Location, true},
+      {"https://myvibrel.com:443", SitePermissionKind::Notifications, false},
+      {"https://www.myvibrel.com", SitePermissionKind::Notifications, true},
+      {"https://myvibrel.com:8443", SitePermissionKind::Notifications, true},
+      {"http://myvibrel.com", SitePermissionKind::Notifications, true},
+      {kService, SitePermissionKind::Location, true},
   };
   for (const Case& c : cases) {
-    auto responder = ask(*permissions, {c.kind}, c.page);
-    EXPECT_EQ(!responder->shown.empty(), c.prompted) << c.page;
+    auto responder = ask(*permissions, {c.kind}, c.origin);
+    EXPECT_EQ(!responder->shown.empty(), c.prompted) << c.origin;
     if (responder->choose) responder->choose(PromptChoice::Dismiss);
-  }
-}
-
-TEST_F(SitePermissionsTest, PagesWithoutASiteAreRefusedWithoutAPrompt) {
-  auto permissions = start();
-  for (const char* page :
-       {"about:blank", "data:text/html,x", "vibrel://localhost/index.html", "not a url", ""}) {
-    auto responder = ask(*permissions, {SitePermissionKind::Notifications}, page);
-    EXPECT_THAT(responder->shown, IsEmpty()) << page;
-    EXPECT_EQ(responder->answered, false) << page;
   }
 }
 
 TEST_F(SitePermissionsTest, AFrameThatAsksIsNamedAndRememberedAsItself) {
   struct Case {
-    const char* frame;
+    const char* origin;
     const char* prompt;  // none: refused without one
   };
   const Case cases[] = {
-      {"https://meet.example:8443/room?id=1", "meet.example:8443 wants to use your camera"},
-      {kDashboard, "myvibrel.com wants to use your camera"},
-      {"", "myvibrel.com wants to use your camera"},  // the frame is not known
-      {"about:blank", "myvibrel.com wants to use your camera"},
-      {"about:srcdoc", "myvibrel.com wants to use your camera"},
-      {"data:text/html,x", nullptr},
+      {"https://meet.example:8443", "meet.example:8443 wants to use your camera"},
+      {kService, "myvibrel.com wants to use your camera"},
+      {"", nullptr},      // the backend cannot tell which frame asks
+      {"null", nullptr},  // opaque: a data: document, a sandboxed frame
+      {"vibrel://localhost", nullptr},
+      {"not an origin", nullptr},
   };
   auto permissions = start();
   for (const Case& c : cases) {
-    auto responder = ask(*permissions, {SitePermissionKind::Camera}, kDashboard, c.frame);
+    auto responder = ask(*permissions, {SitePermissionKind::Camera}, c.origin);
     if (!c.prompt) {
-      EXPECT_THAT(responder->shown, IsEmpty()) << c.frame;
-      EXPECT_EQ(responder->answered, false) << c.frame;
+      EXPECT_THAT(responder->shown, IsEmpty()) << c.origin;
+      EXPECT_EQ(responder->answered, false) << c.origin;
       continue;
     }
-    EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.frame;
+    EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.origin;
     if (responder->choose) responder->choose(PromptChoice::Dismiss);
     permissions->page_changed();
   }
 
-  auto frame =
-      ask(*permissions, {SitePermissionKind::Camera}, kDashboard, "https://meet.example:8443/room");
+  auto frame = ask(*permissions, {SitePermissionKind::Camera}, "https://meet.example:8443");
   frame->choose(PromptChoice::Allow);
   EXPECT_EQ(store_->find({"https://meet.example:8443", SitePermissionKind::Camera, {}}),
             SiteAnswer::Allow);
@@ -308,6 +295,7 @@ TEST_F(SitePermissionsTest, StorageAccessNamesTheEmbeddedSite) {
   auto permissions = start();
   auto responder = std::make_shared<Responder>();
   permissions->request({.page_uri = kDashboard,
+                        .asking_origin = {},
                         .kinds = {SitePermissionKind::StorageAccess},
                         .requesting_site = "widgets.example",
                         .embedding_site = "myvibrel.com",
