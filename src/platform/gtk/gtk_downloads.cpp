@@ -134,9 +134,9 @@ class DownloadStarts {
   DownloadStarts& operator=(const DownloadStarts&) = delete;
   ~DownloadStarts() { withdraw(); }
 
-  void navigation(const char* uri, UserGesture gesture) {
+  void navigation(const char* uri, Starter starter) {
     if (!uri) return;
-    navigations_.emplace_back(uri, gesture);
+    navigations_.emplace_back(uri, starter);
     if (navigations_.size() > kRememberedNavigations) navigations_.pop_front();
   }
 
@@ -148,7 +148,13 @@ class DownloadStarts {
   // Decides `download` now, or holds it for the user's answer.
   void starting(WebKitDownload* download, const char* suggested_filename) {
     std::string suggested = suggested_filename ? suggested_filename : "";
-    switch (gate_.starting(gesture_of(download), DownloadGate::Clock::now())) {
+    Starter starter = starter_of(download);
+    if (starter == Starter::Program) {
+      decide_destination(download, suggested);
+      return;
+    }
+    UserGesture gesture = starter == Starter::User ? UserGesture::Yes : UserGesture::No;
+    switch (gate_.starting(gesture, DownloadGate::Clock::now())) {
       case DownloadGate::Verdict::Allow:
         decide_destination(download, suggested);
         return;
@@ -163,18 +169,21 @@ class DownloadStarts {
   }
 
  private:
-  // Whether the user started the navigation that became `download`; No when
-  // none is known, as for a download nobody can be said to have started.
-  UserGesture gesture_of(WebKitDownload* download) {
+  // Who started the navigation that became `download`: the page, when nobody
+  // else is known to have. The engine reports the program's own loads as
+  // started by nobody, after the program noted them, so the strongest
+  // starter noted for the address counts; the notes are used up.
+  Starter starter_of(WebKitDownload* download) {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!uri) return UserGesture::No;
-    auto found = std::find_if(navigations_.rbegin(), navigations_.rend(),
-                              [&](const auto& navigation) { return navigation.first == uri; });
-    if (found == navigations_.rend()) return UserGesture::No;
-    UserGesture gesture = found->second;
-    navigations_.erase(std::next(found).base());
-    return gesture;
+    if (!uri) return Starter::Page;
+    Starter starter = Starter::Page;
+    std::erase_if(navigations_, [&](const auto& navigation) {
+      if (navigation.first != uri) return false;
+      starter = std::max(starter, navigation.second);
+      return true;
+    });
+    return starter;
   }
 
   void ask() {
@@ -223,7 +232,7 @@ class DownloadStarts {
   }
 
   WebKitWebView* view_;  // weak: the starts are the view's data
-  std::deque<std::pair<std::string, UserGesture>> navigations_;
+  std::deque<std::pair<std::string, Starter>> navigations_;
   DownloadGate gate_;
   std::vector<HeldDownload> held_;
   GtkWidget* question_ = nullptr;
@@ -270,8 +279,8 @@ void set_download_decider(WebKitWebView* view, DownloadDecider decide) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
-void note_navigation_for_downloads(WebKitWebView* view, const char* uri, UserGesture gesture) {
-  starts_of(view).navigation(uri, gesture);
+void note_navigation_for_downloads(WebKitWebView* view, const char* uri, Starter starter) {
+  starts_of(view).navigation(uri, starter);
 }
 
 std::filesystem::path download_folder() {

@@ -30,9 +30,14 @@ void handle_downloads(WebKitWebContext* context);
 // The decision for downloads started by `view`, kept as long as the view lives.
 void set_download_decider(WebKitWebView* view, DownloadDecider decide);
 
-// A navigation of `view` (any frame's) has started at `uri`, by the user's
-// action or not: the engine tells who started a download only this way.
-void note_navigation_for_downloads(WebKitWebView* view, const char* uri, UserGesture gesture);
+// Who starts a navigation, in rising order: a page by itself, a page in
+// answer to the user's action, the program itself (its downloads are its own
+// doing and never count against a page).
+enum class Starter { Page, User, Program };
+
+// A navigation of `view` (any frame's) starts at `uri`: the engine tells who
+// started a download only this way.
+void note_navigation_for_downloads(WebKitWebView* view, const char* uri, Starter starter);
 
 // The XDG download folder, else ~/Downloads.
 std::filesystem::path download_folder();

@@ -4,8 +4,6 @@
 
 #include "platform/gtk/gtk_guard.h"
 
-#include "platform/gtk/gtk_guard.h"
-
 namespace vibrel::platform {
 namespace {
 

@@ -221,7 +221,7 @@ class GtkWebView final : public WebView {
 
   // The program's own loads count as the user's: what they download is the program's doing.
   void load_uri(const std::string& uri) override {
-    note_navigation_for_downloads(view_, uri.c_str(), UserGesture::Yes);
+    note_navigation_for_downloads(view_, uri.c_str(), Starter::Program);
     webkit_web_view_load_uri(view_, uri.c_str());
   }
 
@@ -291,7 +291,7 @@ class GtkWebView final : public WebView {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     note_navigation_for_downloads(
         view_, uri,
-        webkit_navigation_action_is_user_gesture(action) ? UserGesture::Yes : UserGesture::No);
+        webkit_navigation_action_is_user_gesture(action) ? Starter::User : Starter::Page);
     // Those become requests, which the web-process extension decides, knowing
     // (unlike this event) whether they are the page's own or an iframe's.
     if (decided_in_web_process(uri)) return FALSE;
