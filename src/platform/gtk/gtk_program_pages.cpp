@@ -4,6 +4,8 @@
 
 #include "platform/gtk/gtk_guard.h"
 
+#include "platform/gtk/gtk_guard.h"
+
 namespace vibrel::platform {
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gtk/web_extension/frame_origin.h"
 #include "platform/page_act.h"
 
 namespace vibrel::platform {
@@ -36,7 +37,6 @@ constexpr char kWrapScript[] = R"((ask, done) => {
 
 // Read in a world of the extension's own, where the page's scripts cannot
 // change what they return.
-constexpr char kOriginScript[] = "self.origin";
 // The top frame's origin, when this frame may see it: a frame of another
 // origin may not, and gets nothing.
 constexpr char kTopOriginScript[] =
@@ -49,6 +49,7 @@ struct Asker {
   WebKitWebPage* page;       // weak: the page outlives its frames' window objects
   WebKitFrame* frame;        // held
   WebKitScriptWorld* world;  // the extension's own, held for the process's life
+  std::string origin;        // of the document the functions were made for
   int users = 2;
 };
 
@@ -81,12 +82,11 @@ gboolean ask(const char* act, gpointer data) {
   auto* asker = static_cast<Asker*>(data);
   if (!act || !asker->page) return FALSE;
   try {
-    std::string origin = text_of(asker->frame, asker->world, kOriginScript);
-    if (!acts_for_page(origin, text_of(asker->frame, asker->world, kTopOriginScript))) {
+    if (!acts_for_page(asker->origin, text_of(asker->frame, asker->world, kTopOriginScript))) {
       return FALSE;
     }
     send(asker->page, kPageActMessage,
-         g_variant_new(kPageActFormat, act, origin.c_str(),
+         g_variant_new(kPageActFormat, act, asker->origin.c_str(),
                        has_user_action(asker->frame, asker->world)));
     return TRUE;
   } catch (...) {
@@ -114,7 +114,8 @@ void on_window_object_cleared(WebKitScriptWorld* default_world, WebKitWebPage* p
                               WebKitFrame* frame, gpointer world) {
   g_autoptr(JSCContext) context =
       webkit_frame_get_js_context_for_script_world(frame, default_world);
-  auto* asker = new Asker{page, WEBKIT_FRAME(g_object_ref(frame)), WEBKIT_SCRIPT_WORLD(world)};
+  auto* asker = new Asker{page, WEBKIT_FRAME(g_object_ref(frame)), WEBKIT_SCRIPT_WORLD(world),
+                          frame_origin(frame)};
   g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&asker->page));
   g_autoptr(JSCValue) asking = jsc_value_new_function(context, nullptr, G_CALLBACK(ask), asker,
                                                       release, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
