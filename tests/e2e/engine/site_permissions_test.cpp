@@ -147,10 +147,12 @@ class SitePermissionsTest : public ::testing::Test {
     }
   }
 
+  // The end of a run, as the program ends it.
   void stop() {
     view_.reset();
     window_.reset();
     run_for(std::chrono::milliseconds(100));
+    finish_writes(*runtime_);
     runtime_.reset();
     run_for(std::chrono::milliseconds(100));
   }
@@ -304,6 +306,7 @@ TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
   ASSERT_TRUE(prompt);
   gtk_button_clicked(prompt_button(prompt, "Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+  finish_writes(*runtime_);
   auto kept = nlohmann::json::parse(read_file(file), nullptr, false);
   ASSERT_FALSE(kept.is_discarded()) << read_file(file);
   EXPECT_EQ(kept["answers"][0]["kind"], "notifications");
@@ -368,6 +371,7 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   EXPECT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
   gtk_button_clicked(prompt_button(prompt, "Block"));
   ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
+  finish_writes(*runtime_);  // the answer is written in the background
   auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
                                     nullptr, false);
   ASSERT_FALSE(kept.is_discarded());
