@@ -195,7 +195,7 @@ SitePermissionStore SitePermissionStore::open(platform::Platform& platform,
                  "Vibrel: the remembered site permissions in %s are not read: the file is larger "
                  "than %zu bytes. Permissions answered now hold until Vibrel ends. Move the file "
                  "away to start afresh.\n",
-                 file.c_str(), kSitePermissionFileLimit);
+                 file.string().c_str(), kSitePermissionFileLimit);
     return store;
   }
   store.state_->platform = &platform;

@@ -170,10 +170,10 @@ class SitePermissionsTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(kDataHome.profile(), ignored);
     fs::create_directories(kDataHome.profile());
-    auto store = SitePermissionStore::open(kDataHome.profile() / kSitePermissionFileName);
-    for (const auto& [key, answer] : answers) {
-      if (!store.remember(key, answer)) throw std::runtime_error("cannot remember an answer");
-    }
+    auto store =
+        SitePermissionStore::open(*platform_, kDataHome.profile() / kSitePermissionFileName);
+    for (const auto& [key, answer] : answers) store.remember(key, answer);
+    store.finish_writes();
     start();
   }
 
