@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "engine/application_web_view_settings.h"
 #include "engine/ensure_user_data_folder.h"
 #include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/site_permissions.h"
-#include "engine/application_web_view_settings.h"
 
 namespace vibrel {
 namespace {
@@ -38,6 +38,7 @@ platform::WebViewHandlers handlers(platform::Platform& platform, platform::Windo
                                    WebViewRequest& request) {
   platform::WebViewHandlers out;
   out.navigation_starting = std::move(request.navigation_policy);
+  out.new_window_requested = std::move(request.new_window_policy);
   out.local_request = std::move(request.local_request);
   out.script_message = std::move(request.script_message);
   out.download_starting = [](const platform::DownloadRequest& download) {

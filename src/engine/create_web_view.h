@@ -32,6 +32,8 @@ struct WebViewRequest {
   std::string start_url;
   std::function<bool(const platform::NavigationRequest&)>
       navigation_policy;  // top-level navigations
+  // A page's request for a new window; true loads its address in this view.
+  std::function<bool(const platform::NewWindowRequest&)> new_window_policy;
   std::vector<std::string> page_scripts;
   std::function<void(platform::SchemeRequest)> local_request;
   std::function<void(platform::ScriptMessage)> script_message;

@@ -13,8 +13,13 @@ constexpr std::string_view kOpenLinkCommand = "open_link";
 // Step by step: the page's own handling wins; only a plain primary click
 // counts; the link is found on the composed path so that links inside shadow
 // roots count; the link's own target attribute, even empty, beats the
-// document's base target; only the four link kinds are taken, everything else
-// is left to the engine. The call is not awaited: its answer changes nothing.
+// document's base target; only the four link kinds are asked about. The call
+// is not awaited: its answer changes nothing.
+//
+// NOTE: the click's default action is left alone. Taken from the engine, a
+// click that the host refuses to a page would be lost; left to it, the click
+// reaches the engine's own new-window road, where the host judges the link the
+// user really clicked as it would a plain click (new_window_decision.h).
 constexpr std::string_view kScriptHead = R"js((function () {
   var protocols = ['http:', 'https:', 'mailto:', 'tel:'];
   window.addEventListener('click', function (event) {
@@ -37,7 +42,6 @@ constexpr std::string_view kScriptHead = R"js((function () {
     var url;
     try { url = new URL(link.href); } catch (e) { return; }
     if (protocols.indexOf(url.protocol) < 0) return;
-    event.preventDefault();
     )js";
 
 constexpr std::string_view kScriptTail = R"js((address, { url: url.href });

@@ -1,7 +1,8 @@
 #pragma once
 // The script every page of the main window gets: a click on a web, mail or
 // phone link that asks for a new window (target "_blank", or Ctrl/Shift held)
-// is taken from the engine and asked of the host as `open_link` instead.
+// is also asked of the host as `open_link`, which no page is granted; the click
+// itself stays the engine's.
 
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include "config/window_origin.h"
 #include "engine/create_web_view.h"
 #include "navigation/judge_navigation.h"
+#include "navigation/new_window_decision.h"
 
 namespace vibrel {
 
@@ -56,6 +57,10 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
                                    navigation_](const platform::NavigationRequest& navigation) {
     if (!handler) return true;
     return judge_navigation(navigation, handler);
+  };
+  request.new_window_policy = [handler =
+                                   navigation_](const platform::NewWindowRequest& new_window) {
+    return handler && judge_new_window(new_window, handler);
   };
   request.script_message = [&app, label](platform::ScriptMessage message) {
     app.dispatch(std::move(message), label);

@@ -4,8 +4,8 @@
 // local origin see the flag and the invoke function before their own scripts,
 // every call they can make is refused with its exact text (only the channel
 // fetch is answered), a call with a foreign key gets no answer at all, and a
-// link click that asks for a new window ends refused inside the page with
-// nothing opened.
+// link click that asks for a new window is asked of the host in vain, while
+// the click itself reaches the desktop once, as a plain click's would.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,8 @@
 #include "main_loop.h"
 #include "navigation/judge_navigation.h"
 #include "navigation/launcher.h"
+#include "navigation/navigation_policy.h"
+#include "navigation/new_window_decision.h"
 #include "page_script.h"
 #include "shell/application.h"
 #include "shell/bridge_envelope.h"
@@ -99,6 +101,10 @@ class BridgeTest : public EngineTest {
     };
     config.handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
       return judge_navigation(shell_, navigation.uri);
+    };
+    config.handlers.new_window_requested = [this](const platform::NewWindowRequest& request) {
+      return judge_new_window(
+          request, [this](const url::Url& url) { return navigation_policy(shell_, url); });
     };
     auto start = url::parse(url);
     if (!start) throw std::runtime_error("bad start URL " + url);
@@ -513,7 +519,7 @@ TEST_F(BridgeTest, UnansweredCallsAreKeptOnlyUpToTheBoundAndTheOldestLeaveAsTheE
   for (const std::string& line : diagnostics_) EXPECT_EQ(line.find(key), std::string::npos);
 }
 
-TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {
+TEST_F(BridgeTest, NewWindowLinkClicksAreAskedInVainAndReachTheDesktopOnce) {
   const std::string elsewhere = server().origin(kOtherHost);
   const std::string plain_http =
       "http://" + std::string(kOtherHost) + ":" + std::to_string(server().port()) + "/plain";
@@ -522,16 +528,18 @@ TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {
     const char* name;
     const char* link;  // id of a link below
     GdkModifierType modifiers;
-    bool base_blank;  // the document has <base target=_blank>
-    bool taken;       // by the link-click script
+    bool base_blank;          // the document has <base target=_blank>
+    bool asked;               // of the host, by the link-click script
+    std::string handed_over;  // to the desktop
   };
   const Case cases[] = {
-      {"target _blank", "blank", GdkModifierType(0), false, true},
-      {"Ctrl on an http link", "plain", GDK_CONTROL_MASK, false, true},
-      {"Shift on an http link", "plain", GDK_SHIFT_MASK, false, true},
-      {"no own target under a _blank base", "plain", GdkModifierType(0), true, true},
-      // The link's own target, even empty, wins over the base's.
-      {"empty own target under a _blank base", "emptied", GdkModifierType(0), true, false},
+      {"target _blank", "blank", GdkModifierType(0), false, true, elsewhere + "/blank"},
+      {"Ctrl on an http link", "plain", GDK_CONTROL_MASK, false, true, plain_http},
+      {"Shift on an http link", "plain", GDK_SHIFT_MASK, false, true, plain_http},
+      {"no own target under a _blank base", "plain", GdkModifierType(0), true, true, plain_http},
+      // The link's own target, even empty, wins over the base's: a plain click.
+      {"empty own target under a _blank base", "emptied", GdkModifierType(0), true, false,
+       elsewhere + "/emptied"},
   };
 
   for (const std::string& url : {dashboard_url(), std::string(kLocalSchemePage)}) {
@@ -553,10 +561,10 @@ TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {
       true)");
     ASSERT_EQ(ready, json(true)) << (ready ? ready->dump() : ready.error());
 
-    int taken = 0;
+    int asked = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const std::size_t opened_before = shell_.executed().size();
+      shell_.clear();
       auto based = evaluate(view, c.base_blank ? "document.querySelector('base') ||"
                                                  "  document.head.appendChild(Object.assign("
                                                  "    document.createElement('base'),"
@@ -568,18 +576,16 @@ TEST_F(BridgeTest, NewWindowLinkClicksEndRefusedInThePageAndOpenNothing) {
       auto clicked = click_element(view, c.link, c.modifiers);
       ASSERT_TRUE(clicked) << clicked.error();
       ASSERT_TRUE(wait_in_page(view, "seen.clicks.length > " + std::to_string(clicks)));
-      EXPECT_EQ(evaluate(view, "seen.clicks.at(-1)"), json(c.taken)) << "default prevented";
-      if (c.taken) {
-        ++taken;
-        ASSERT_TRUE(wait_in_page(view, "seen.rejections.length >= " + std::to_string(taken)));
+      EXPECT_EQ(evaluate(view, "seen.clicks.at(-1)"), json(false)) << "default prevented";
+      if (c.asked) {
+        ++asked;
+        ASSERT_TRUE(wait_in_page(view, "seen.rejections.length >= " + std::to_string(asked)));
         EXPECT_EQ(evaluate(view, "seen.rejections.at(-1)"), json(kOpenLinkRefusal));
-        run_for(300ms);
-        EXPECT_EQ(shell_.executed().size(), opened_before);
-      } else {
-        // Left to the engine, which opens no new window for it.
-        run_for(500ms);
       }
-      EXPECT_EQ(evaluate(view, "seen.rejections.length"), json(taken));
+      ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+      run_for(500ms);
+      EXPECT_EQ(shell_.opened(), std::vector<std::string>{c.handed_over});
+      EXPECT_EQ(evaluate(view, "seen.rejections.length"), json(asked));
       EXPECT_EQ(evaluate(view, "location.href"), json(url));
     }
   }

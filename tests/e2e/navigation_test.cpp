@@ -1,11 +1,13 @@
 // The road of a navigation in the real engine: the main frame's navigations
 // are held to the allow-list (in the web process for network addresses, in the
 // view for the rest), refused ones reach the desktop once with their
-// normalised address while the page stays; iframes and new windows do not
-// reach the policy.
+// normalised address while the page stays; iframes do not reach the policy.
+// A new-window link the user clicks is taken as a plain click on it; every
+// other request for a new window opens nothing.
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "click.h"
@@ -13,6 +15,8 @@
 #include "load_watcher.h"
 #include "main_loop.h"
 #include "navigation/judge_navigation.h"
+#include "navigation/navigation_policy.h"
+#include "navigation/new_window_decision.h"
 #include "page_script.h"
 #include "shell_recorder.h"
 #include "test_hosts.h"
@@ -31,6 +35,10 @@ class NavigationTest : public EngineTest {
     handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
       return judge_navigation(shell_, navigation);
     };
+    handlers.new_window_requested = [this](const platform::NewWindowRequest& request) {
+      return judge_new_window(
+          request, [this](const url::Url& url) { return navigation_policy(shell_, url); });
+    };
     handlers.local_request = [](platform::SchemeRequest request) {
       platform::SchemeResponse local;
       local.headers = {{"Content-Type", "text/html"}};
@@ -48,11 +56,11 @@ class NavigationTest : public EngineTest {
   }
 
   // Clicks the link with id `id` as the user would (a trusted event).
-  void click(WebKitWebView* view, const char* id) {
+  void click(WebKitWebView* view, const char* id, GdkModifierType modifiers = GdkModifierType(0)) {
     const std::string element = std::string("document.getElementById('") + id + "')";
     ASSERT_TRUE(evaluate(
         view, element + ".addEventListener('click', e => window.clickTrusted = e.isTrusted); 0"));
-    auto clicked = click_element(view, id);
+    auto clicked = click_element(view, id, modifiers);
     ASSERT_TRUE(clicked) << clicked.error();
     ASSERT_TRUE(run_until([&] {
       auto trusted = evaluate(view, "window.clickTrusted === true");
@@ -243,15 +251,67 @@ TEST_F(NavigationTest, AnIframeFromAnotherHostIsUntouched) {
   EXPECT_EQ(evaluate(view, "document.title"), "start");
 }
 
-TEST_F(NavigationTest, NewWindowsOpenNothing) {
+TEST_F(NavigationTest, ANewWindowLinkTheUserClicksIsTakenAsAPlainClick) {
+  server().serve_html("/next", "<!doctype html><title>next</title>");
+  const std::string elsewhere = server().url(kOtherHost, "/elsewhere");
+  struct Case {
+    std::string href;
+    GdkModifierType modifiers;
+    std::string title;        // of the page the window shows after the click
+    std::string handed_over;  // empty: nothing handed to the desktop
+  };
+  const Case cases[] = {
+      {elsewhere, GdkModifierType(0), "start", elsewhere},
+      {server().url(kServiceWwwHost, "/next"), GdkModifierType(0), "next", ""},
+      {"mailto:someone@example.com", GdkModifierType(0), "start", "mailto:someone@example.com"},
+      // Refused, and of no kind the desktop is asked to open.
+      {"file:///etc/hostname", GdkModifierType(0), "start", ""},
+      {"ftp://other.test/file", GdkModifierType(0), "start", ""},
+      // A modified click on a link without a target.
+      {elsewhere, GDK_CONTROL_MASK, "start", elsewhere},
+      {elsewhere, GDK_SHIFT_MASK, "start", elsewhere},
+      {server().url(kServiceHost, "/next"), GDK_CONTROL_MASK, "next", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href + (c.modifiers ? " modified" : " _blank"));
+    shell_.clear();
+    const std::string target = c.modifiers ? "" : " target=_blank";
+    WebKitWebView* view = open_start_page("<a id=go" + target + " href='" + c.href + "'>go</a>");
+    click(view, "go", c.modifiers);
+    if (c.title != "start") EXPECT_TRUE(wait_for_title(view, c.title));
+    if (!c.handed_over.empty()) ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+    settle();
+    EXPECT_EQ(shell_.opened(), c.handed_over.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{c.handed_over});
+    EXPECT_EQ(evaluate(view, "document.title"), c.title);
+  }
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+}
+
+TEST_F(NavigationTest, NewWindowsTheUserDidNotClickOpenNothing) {
   server().serve_html("/popup", "<!doctype html><title>popup</title>");
   const std::string popup = server().url(kOtherHost, "/popup");
-  WebKitWebView* view = open_start_page("<a id=blank target=_blank href='" + popup + "'>new</a>");
+  const std::string own = server().url(kServiceHost, "/popup");
+  WebKitWebView* view = open_start_page("<form id=form target=_blank action='" + popup +
+                                        "'><button id=send>send</button></form>"
+                                        "<form id=own-form target=_blank action='" +
+                                        own + "'><button id=own-send>send</button></form>");
+  // No action of the user: at once, and from a timer.
   EXPECT_EQ(evaluate(view, "window.open('" + popup + "') === null"), true);
-  click(view, "blank");
+  EXPECT_EQ(evaluate(view, "window.open('" + own + "') === null"), true);
+  ASSERT_TRUE(evaluate(view, "setTimeout(() => { window.timerOpened = window.open('" + popup +
+                                 "'); window.ownOpened = window.open('" + own + "'); }, 100); 0"));
+  ASSERT_TRUE(run_until([&] { return evaluate(view, "'ownOpened' in window") == true; }));
+  EXPECT_EQ(evaluate(view, "[window.timerOpened, window.ownOpened]"),
+            nlohmann::json({nullptr, nullptr}));
+  ASSERT_TRUE(evaluate(view, "document.getElementById('form').submit(); 0"));
+  // A form the user sends to a new window, elsewhere or on the service.
+  click(view, "send");
+  click(view, "own-send");
   settle();
   EXPECT_TRUE(shell_.executed().empty());
   EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
+  EXPECT_EQ(server().hits(kServiceHost, "/popup"), 0);
   EXPECT_EQ(evaluate(view, "document.title"), "start");
 }
 

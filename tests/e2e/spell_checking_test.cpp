@@ -1,7 +1,9 @@
 // Spell checking in a page's text field on the real engine, with the user's
 // display language (English here) and the desktop's dictionary: a misspelt
 // word is marked, and its context menu offers corrections; a correct word
-// has none.
+// has none. The service hears the same language. Built twice: for a user who
+// asks for English, and (VIBREL_C_LOCALE) for the C locale of servers and
+// containers, which names no language and is taken as English.
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include <string>
 
+#include "engine/application_environment_options.h"
 #include "engine_test.h"
 #include "keys.h"
 #include "load_watcher.h"
@@ -22,7 +25,19 @@ namespace vibrel::e2e {
 namespace {
 
 // Before GLib first reads the locale: the user's display language.
-const bool kEnglishUser = [] { return ::setenv("LANGUAGE", "en_US", 1) == 0; }();
+const bool kEnglishUser = [] {
+#ifdef VIBREL_C_LOCALE
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
+  return ::setenv("LANG", "C.UTF-8", 1) == 0;
+#else
+  return ::setenv("LANGUAGE", "en_US", 1) == 0;
+#endif
+}();
+
+// The engine context as the program makes it, in the desktop's language.
+platform::EngineEnvironmentOptions program_options(platform::Platform& platform) {
+  return application_environment_options(platform.user_default_ui_language());
+}
 
 constexpr char kPage[] =
     "<!doctype html><title>Form</title>"
@@ -51,6 +66,8 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 
 class SpellCheckingTest : public EngineTest {
  protected:
+  SpellCheckingTest() : EngineTest(program_options) {}
+
   void SetUp() override {
     ASSERT_TRUE(kEnglishUser);
     server().serve_html("/form", kPage);
@@ -103,6 +120,17 @@ class SpellCheckingTest : public EngineTest {
 
   WebKitWebView* view_ = nullptr;
 };
+
+TEST_F(SpellCheckingTest, TheServiceHearsEnglish) {
+  EXPECT_EQ(platform().user_default_ui_language(), "en-US");
+  int pages = 0;
+  for (const ServedRequest& request : server().requests()) {
+    if (request.path != "/form") continue;
+    ++pages;
+    EXPECT_EQ(request.accept_language, "en-US");
+  }
+  EXPECT_EQ(pages, 1);
+}
 
 TEST_F(SpellCheckingTest, MisspeltWordIsMarkedAndOffersCorrections) {
   EXPECT_GT(context_menu_over_word(1).guesses, 0);  // "wrongg"

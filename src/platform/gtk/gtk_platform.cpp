@@ -199,10 +199,12 @@ std::optional<std::filesystem::path> GtkPlatform::local_app_data_folder() {
 
 std::string GtkPlatform::user_default_ui_language() {
   // The first of the user's message languages, as a locale name ("pt_PT.UTF-8" -> "pt-PT").
+  // The locales that name no language ("C", "C.UTF-8", "POSIX") are the
+  // untranslated program's: English.
   for (const gchar* const* names = g_get_language_names(); names && *names; ++names) {
     std::string name = *names;
-    if (name == "C" || name == "POSIX") continue;
     name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") continue;
     for (char& c : name) {
       if (c == '_') c = '-';
     }

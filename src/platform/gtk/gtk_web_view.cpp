@@ -266,8 +266,9 @@ class GtkWebView final : public WebView {
     auto* self = static_cast<GtkWebView*>(data);
     switch (type) {
       case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        // Absorbed: nothing opens, nothing loads, and the policy is not asked.
+        // Never a window of its own; the handler may have the address loaded here.
         webkit_policy_decision_ignore(decision);
+        self->new_window_requested(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         return TRUE;
       case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
         return self->decide_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -320,6 +321,27 @@ class GtkWebView final : public WebView {
     return FALSE;  // the engine's own handling: show it, or download it
   }
 
+  // A link or form with a new-window target. Only a link counts as the user's
+  // click: a form sent by the user's click carries the gesture too, and its
+  // request could not be sent again as a plain load.
+  void new_window_requested(WebKitNavigationPolicyDecision* decision) {
+    if (!config_.handlers.new_window_requested) return;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri) return;
+    NewWindowRequest request{uri};
+    if (webkit_navigation_action_get_navigation_type(action) ==
+            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        webkit_navigation_action_is_user_gesture(action)) {
+      request.user_gesture = UserGesture::Yes;
+    }
+    bool load = false;
+    guarded("the new-window handler",
+            [&] { load = config_.handlers.new_window_requested(request); });
+    if (load) load_uri(request.uri);
+  }
+
   bool ask_policy(const NavigationRequest& navigation) {
     bool allow = false;  // a handler that fails refuses
     guarded("the navigation handler", [&] {
@@ -357,7 +379,7 @@ class GtkWebView final : public WebView {
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-    return nullptr;  // no new windows, whatever asked for one
+    return nullptr;  // no new windows, whatever asked for one (window.open among them)
   }
 
   static gboolean on_close(WebKitWebView*, gpointer data) {

@@ -10,7 +10,11 @@
 
 namespace vibrel::e2e {
 
-EngineTest::EngineTest() {
+EngineTest::EngineTest()
+    : EngineTest([](platform::Platform&) { return platform::EngineEnvironmentOptions{}; }) {}
+
+EngineTest::EngineTest(
+    const std::function<platform::EngineEnvironmentOptions(platform::Platform&)>& options) {
   // Before any engine process exists: they inherit the environment.
   route_test_hosts_to_loopback();
   platform_ = platform::make_gtk_platform();
@@ -18,7 +22,7 @@ EngineTest::EngineTest() {
     throw std::runtime_error("no display: " + loop.error().description);
   }
   server_ = std::make_unique<HttpsTestServer>();
-  auto context = platform_->create_engine_context(profile_.path(), {});
+  auto context = platform_->create_engine_context(profile_.path(), options(*platform_));
   if (!context) throw std::runtime_error("no engine context: " + context.error().description);
   context_ = std::move(*context);
   trust_test_certificate(web_context(), *server_, kTestHosts);

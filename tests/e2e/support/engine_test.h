@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ namespace vibrel::e2e {
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest();
+  // The engine context made with the options `options` gives for the platform.
+  explicit EngineTest(
+      const std::function<platform::EngineEnvironmentOptions(platform::Platform&)>& options);
   ~EngineTest() override;
 
   platform::Platform& platform() { return *platform_; }

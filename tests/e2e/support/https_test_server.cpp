@@ -90,7 +90,8 @@ int HttpsTestServer::listen(SoupServerListenOptions options) {
     if (g_str_equal(g_uri_get_scheme(uri), scheme)) port = g_uri_get_port(uri);
   }
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  if (port <= 0) throw std::runtime_error(std::string("the test server has no ") + scheme + " port");
+  if (port <= 0)
+    throw std::runtime_error(std::string("the test server has no ") + scheme + " port");
   return port;
 }
 
@@ -141,8 +142,10 @@ void HttpsTestServer::on_request(SoupServer*, SoupServerMessage* message, const 
   GUri* uri = soup_server_message_get_uri(message);
   const char* scheme = uri ? g_uri_get_scheme(uri) : nullptr;
   const char* host = uri ? g_uri_get_host(uri) : nullptr;
-  self->requests_.push_back(
-      ServedRequest{scheme ? scheme : "", host ? host : "", path ? path : ""});
+  const char* language = soup_message_headers_get_one(
+      soup_server_message_get_request_headers(message), "Accept-Language");
+  self->requests_.push_back(ServedRequest{scheme ? scheme : "", host ? host : "", path ? path : "",
+                                          language ? language : ""});
 
   auto found = self->responses_.find(std::string_view(path ? path : ""));
   if (found == self->responses_.end()) {

@@ -35,6 +35,7 @@ struct ServedRequest {
   std::string scheme;  // "https" or "http"
   std::string host;    // from the request's address, without the port
   std::string path;
+  std::string accept_language;  // the header's value, empty when none was sent
 };
 
 class HttpsTestServer {

@@ -119,6 +119,33 @@ TEST(StartApplication, LaterLaunchesOpenMoreMainWindowsAndTheLastOneClosedEndsTh
               "engine contexts: 1\n$");
 }
 
+// The main window's answer to requests for a new window, as the engine
+// reports them: a link the user clicked is judged as a plain click on it would
+// be (the service's page loads in the window, another site goes to the
+// desktop), and a request the user did not make opens nothing.
+TEST(StartApplication, TheMainWindowTakesANewWindowLinkTheUserClickedAsAPlainClick) {
+  Script script;
+  script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
+    const auto& asked = window.web_view()->config().handlers.new_window_requested;
+    platform.calls.clear();
+    using platform::UserGesture;
+    std::cerr << "service: " << asked({"https://myvibrel.com/settings", UserGesture::Yes}) << "\n"
+              << "elsewhere: " << asked({"HTTPS://Example.COM/a", UserGesture::Yes}) << "\n"
+              << "unasked: " << asked({"https://example.com/b", UserGesture::No}) << "\n"
+              << "file: " << asked({"file:///etc/passwd", UserGesture::Yes}) << "\n";
+    for (const auto& call : platform.calls) std::cerr << "call: " << call << "\n";
+    window.user_close();
+  };
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
+              "service: 1\n"
+              "elsewhere: 0\n"
+              "unasked: 0\n"
+              "file: 0\n"
+              "call: probe_path https://example.com/a\n"
+              "call: shell_execute https://example.com/a\n$");
+}
+
 struct FatalCase {
   const char* name;
   void (*arrange)(Script&);

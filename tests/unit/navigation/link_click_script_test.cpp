@@ -76,7 +76,7 @@ console.log(JSON.stringify({
 struct Case {
   const char* name;
   json click;
-  const char* opened;  // the url handed to open_link, or nullptr for "left to the engine"
+  const char* opened;  // the url handed to open_link, or nullptr for none
 };
 
 json link(const char* href, json attrs = json::object()) {
@@ -87,7 +87,7 @@ const json kSpan = {{"name", "SPAN"}};
 const json kBody = {{"name", "BODY"}};
 const json kBlank = {{"target", "_blank"}};
 
-TEST(LinkClickScript, TakesNewWindowClicksOnWebMailAndPhoneLinks) {
+TEST(LinkClickScript, AsksAboutNewWindowClicksOnWebMailAndPhoneLinksAndLeavesThemToTheEngine) {
   if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
   const Case cases[] = {
       {"target _blank",
@@ -169,12 +169,11 @@ TEST(LinkClickScript, TakesNewWindowClicksOnWebMailAndPhoneLinks) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     const auto& result = run["results"][i];
+    EXPECT_FALSE(result["prevented"]) << "the click is the engine's";
     if (cases[i].opened) {
-      EXPECT_TRUE(result["prevented"]);
       EXPECT_EQ(result["calls"], json::array({{{"cmd", "plugin:launcher|open_link"},
                                                {"args", {{"url", cases[i].opened}}}}}));
     } else {
-      EXPECT_FALSE(result["prevented"]);
       EXPECT_EQ(result["calls"], json::array());
     }
   }

@@ -1,0 +1,44 @@
+#include "navigation/new_window_decision.h"
+
+#include "navigation/hand_off_target.h"
+#include "navigation/judge_navigation.h"
+#include "navigation/navigation_decision.h"
+
+namespace vibrel {
+namespace {
+
+bool is_network_scheme(const url::Url& url) {
+  return url.scheme() == "http" || url.scheme() == "https";
+}
+
+}  // namespace
+
+NewWindowDecision new_window_decision(std::string_view uri, platform::UserGesture user_gesture) {
+  if (user_gesture != platform::UserGesture::Yes) return NewWindowDecision::Absorb;
+  try {
+    auto url = url::parse(uri);
+    if (!url) return NewWindowDecision::Absorb;
+    if (navigation_decision(*url) == NavigationDecision::Allow) {
+      return is_network_scheme(*url) ? NewWindowDecision::LoadInWindow : NewWindowDecision::Absorb;
+    }
+    return hand_off_target(*url) ? NewWindowDecision::HandOff : NewWindowDecision::Absorb;
+  } catch (...) {
+    return NewWindowDecision::Absorb;
+  }
+}
+
+bool judge_new_window(const platform::NewWindowRequest& request,
+                      const std::function<bool(const url::Url&)>& handler) {
+  switch (new_window_decision(request.uri, request.user_gesture)) {
+    case NewWindowDecision::LoadInWindow:
+      return true;
+    case NewWindowDecision::HandOff:
+      (void)judge_navigation(request.uri, handler);
+      return false;
+    case NewWindowDecision::Absorb:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace vibrel
