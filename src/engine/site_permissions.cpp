@@ -55,9 +55,8 @@ std::string wanted(const std::vector<SitePermissionKind>& kinds) {
 // Screen sharing is asked every time: what is on the screen changes.
 bool remembered_kind(SitePermissionKind kind) { return kind != SitePermissionKind::ScreenSharing; }
 
-// The origin of a page's or frame's address; none for an address with an
-// opaque origin, which names no site the user could recognise or an answer
-// could be kept for.
+// The origin of an address or a serialised origin; none for an opaque origin, which names no site
+// the user could recognise or an answer could be kept for.
 std::optional<std::string> site_of(const std::string& uri) {
   if (uri.empty()) return std::nullopt;
   auto parsed = url::parse(uri);
@@ -67,13 +66,10 @@ std::optional<std::string> site_of(const std::string& uri) {
   return origin;
 }
 
-// A frame on about:blank or about:srcdoc has the origin of the document that
-// made it, which the engine does not name; the page's stands for it.
+// The frame's own origin; none when the backend could not tell the frame or
+// its origin is opaque.
 std::optional<std::string> asking_site(const platform::SitePermissionRequest& request) {
-  if (request.frame_uri.empty() || request.frame_uri.starts_with("about:")) {
-    return site_of(request.page_uri);
-  }
-  return site_of(request.frame_uri);
+  return site_of(request.asking_origin);
 }
 
 std::optional<SitePermissionKind> kind_of_query(std::string_view name) {

@@ -7,10 +7,11 @@
 //
 // The site is the origin of the frame that asks: an embedded frame of another
 // site (which reaches a request only when the page delegates the feature to it,
-// by the iframe's `allow` attribute) is named and remembered as itself. When
-// the backend cannot tell the frame, or the frame is on about:blank or srcdoc,
-// the page's origin stands for it. Storage
-// access names the embedded site that asks and the site it is embedded in.
+// by the iframe's `allow` attribute) is named and remembered as itself, and a
+// frame on about:blank or srcdoc as the document that made it. A request whose
+// frame the backend cannot tell, or whose origin is opaque, is refused without
+// a prompt. Storage access names the embedded site that asks and the site it
+// is embedded in.
 
 #include <functional>
 #include <memory>

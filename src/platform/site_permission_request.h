@@ -48,9 +48,12 @@ class SitePermissionResponder {
 
 struct SitePermissionRequest {
   std::string page_uri;  // the address of the page the view shows
-  // The address of the frame that asks, when the backend can tell; empty when
-  // it cannot (the request is then taken as the page's).
-  std::string frame_uri;
+  // The security origin of the frame that asks, serialised as the engine
+  // knows it ("https://frame.test:8443"; an about:blank or srcdoc frame has
+  // the origin of the document that made it). "null" for an opaque origin
+  // (data:, sandboxed), empty when the backend cannot tell which frame asks:
+  // either way the request is refused, never taken as the page's.
+  std::string asking_origin;
   // What is asked for in one go (a page may ask for camera and microphone
   // together); never empty.
   std::vector<SitePermissionKind> kinds;

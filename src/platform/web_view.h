@@ -36,8 +36,10 @@ struct NavigationRequest {
 // a modified click, `window.open`.
 struct NewWindowRequest {
   std::string uri;  // the engine's raw text
-  // Yes only where the engine says that the user's own click on a link asked
-  // for it; a backend that cannot tell says No.
+  // Yes only where the engine says that the user's own action asked for it: a
+  // click on a link (WebKit: a clicked link's navigation action with its
+  // user-gesture flag; WebView2: NewWindowRequested's IsUserInitiated). A
+  // backend that cannot tell says No.
   UserGesture user_gesture = UserGesture::No;
 };
 
@@ -100,7 +102,9 @@ struct WebViewHandlers {
   // was showing stays.
   std::function<bool(const NavigationRequest&)> navigation_starting;
   // True loads the request's `uri` in this view instead, as a navigation of its
-  // own; false, or no handler, opens nothing and loads nothing.
+  // own; false, or no handler, opens nothing and loads nothing. The engine's
+  // request is answered as handled either way, and no new view is ever given.
+  // (WebView2: NewWindowRequested, Handled set, NewWindow left unset.)
   std::function<bool(const NewWindowRequest&)> new_window_requested;
   std::function<void(SchemeRequest)> local_request;
   std::function<void(ScriptMessage)> script_message;

@@ -1,55 +1,17 @@
 #include "platform/gtk/gtk_site_permissions.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_site_permission_askers.h"
 #include "platform/gtk/gtk_view_box.h"
-#include "platform/gtk/web_extension/site_permission_askers.h"
 
 namespace vibrel::platform {
 namespace {
 
 constexpr char kHandlersKey[] = "vibrel-site-permission-handlers";
-constexpr char kAskersKey[] = "vibrel-site-permission-askers";
-
-// The frame that asked last for each kind, as the web process reported it
-// (web_extension/site_permission_askers.h).
-using Askers = std::map<std::string, std::string, std::less<>>;
-
-Askers& askers_of(WebKitWebView* view) {
-  auto* askers = static_cast<Askers*>(g_object_get_data(G_OBJECT(view), kAskersKey));
-  if (!askers) {
-    askers = new Askers;
-    g_object_set_data_full(G_OBJECT(view), kAskersKey, askers,
-                           [](gpointer data) { delete static_cast<Askers*>(data); });
-  }
-  return *askers;
-}
-
-// The address of the frame behind a request of `kind`; empty when none
-// reported asking. A report serves one request only.
-std::string take_asker(WebKitWebView* view, const char* kind) {
-  if (!kind) return {};
-  Askers& askers = askers_of(view);
-  auto found = askers.find(kind);
-  if (found == askers.end()) return {};
-  std::string uri = std::move(found->second);
-  askers.erase(found);
-  return uri;
-}
-
-// The web process's name for the way a request was made.
-const char* asker_kind(WebKitPermissionRequest* request) {
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return kAskerNotifications;
-  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return kAskerLocation;
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return kAskerMedia;
-  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return kAskerClipboard;
-  return nullptr;
-}
-
 enum Response { kAllow = 1, kBlock = 2 };
 
 // What a request asks for; none for the kinds the engine answers itself.
@@ -177,25 +139,9 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   if (!handlers || !handlers->requested) return TRUE;  // refused as the responder goes
   const gchar* uri = webkit_web_view_get_uri(view);
   described->page_uri = uri ? uri : "";
-  described->frame_uri = take_asker(view, asker_kind(request));
+  described->asking_origin = take_site_permission_asker(view, request);
   described->responder = std::move(responder);
   guarded("the site permission handler", [&] { handlers->requested(std::move(*described)); });
-  return TRUE;
-}
-
-gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kSitePermissionAskerMessage) != 0) {
-    return FALSE;
-  }
-  GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kSitePermissionAskerFormat))) {
-    return TRUE;
-  }
-  const gchar* kind = nullptr;
-  const gchar* uri = nullptr;
-  g_variant_get(parameters, "(&s&s)", &kind, &uri);
-  guarded("a site permission report", [&] { askers_of(view)[kind] = uri; });
   return TRUE;
 }
 
@@ -225,7 +171,7 @@ void handle_site_permission_requests(WebKitWebView* view, SitePermissionHandlers
   g_object_set_data_full(G_OBJECT(view), kHandlersKey,
                          new SitePermissionHandlers(std::move(handlers)),
                          [](gpointer data) { delete static_cast<SitePermissionHandlers*>(data); });
-  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+  follow_site_permission_askers(view);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), nullptr);
 }

@@ -1,9 +1,10 @@
 // Site permission requests on the real engine, through the program's own view
 // code: the prompt in the window, answers kept in the profile folder across a
-// restart, a corrupt answers file, a flood of requests, and notifications of an
-// allowed page reaching the desktop's notification service on a real session
-// bus (the test runs under dbus-run-session with a notification service of its
-// own on it).
+// restart, a corrupt answers file, a flood of requests, requests of a site the
+// dashboard frames (frame.test) taken as that site's own, through whatever
+// frame and way of asking it uses, and notifications of an allowed page
+// reaching the desktop's notification service on a real session bus (the test
+// runs under dbus-run-session with a notification service of its own on it).
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "click.h"
 #include "engine/create_web_view.h"
 #include "engine/engine_runtime.h"
 #include "engine/ensure_user_data_folder.h"
@@ -158,6 +160,38 @@ class SitePermissionsTest : public ::testing::Test {
   void restart() {
     stop();
     start();
+  }
+
+  // A start on a profile that remembers `answers` and nothing else.
+  void restart_remembering(const std::vector<std::pair<SitePermissionKey, SiteAnswer>>& answers) {
+    stop();
+    std::error_code ignored;
+    fs::remove_all(kDataHome.profile(), ignored);
+    fs::create_directories(kDataHome.profile());
+    auto store = SitePermissionStore::open(kDataHome.profile() / kSitePermissionFileName);
+    for (const auto& [key, answer] : answers) {
+      if (!store.remember(key, answer)) throw std::runtime_error("cannot remember an answer");
+    }
+    start();
+  }
+
+  std::string origin_of(std::string_view host) const {
+    return "https://" + std::string(host) + ":" + std::to_string(server_.port());
+  }
+
+  // Puts the framed site's page at `path` in the dashboard, in a frame of
+  // 400 by 200 with the id "widget", delegated `allow`; what its frames post
+  // to the dashboard is kept in `answers`.
+  void embed_framed_site(const std::string& path, const std::string& allow) {
+    ASSERT_EQ(script("window.answers = []; onmessage = e => answers.push(e.data);"
+                     "const f = document.createElement('iframe'); f.id = 'widget';"
+                     "f.style = 'width: 400px; height: 200px; border: 0';"
+                     "f.allow = " +
+                     nlohmann::json(allow).dump() +
+                     "; f.src = " + nlohmann::json(server_.url(kFrameHost, path)).dump() +
+                     "; document.body.append(f); true"),
+              true);
+    ASSERT_TRUE(wait_for_script("window.answers.includes('ready')", true));
   }
 
   bool page_ready() {
@@ -349,7 +383,7 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
       "  e => parent.postMessage('l ' + e.code, '*'));"
       "</script>");
   std::string frame = server_.url(kFrameHost, "/frame");
-  ASSERT_EQ(script("window.answers = []; addEventListener('message', e => answers.push(e.data));"
+  ASSERT_EQ(script("window.answers = []; onmessage = e => answers.push(e.data);"
                    "const f = document.createElement('iframe'); f.src = '" +
                    frame +
                    "';"
@@ -379,6 +413,201 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   ASSERT_TRUE(prompt);
   EXPECT_EQ(prompt_text(prompt),
             "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+}
+
+// The framed site pastes in its own click handler, with execCommand. Before
+// the engine hands it what another program copied, the user is asked in the
+// framed site's name, or its remembered answer holds; the service's answer
+// never does.
+constexpr char kPastingWidget[] = R"js(<!doctype html>
+<style>html, body { margin: 0; height: 100% } textarea { width: 100%; height: 100% }</style>
+<textarea id="box"></textarea>
+<script>
+addEventListener("click", () => {
+  box.value = "";
+  box.focus();
+  document.execCommand("paste");
+  parent.postMessage("pasted " + JSON.stringify(box.value), "*");
+});
+parent.postMessage("ready", "*");
+</script>)js";
+
+constexpr char kCopiedText[] = "copied in another program";
+
+void copy_to_clipboard(const char* text) {
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text, -1);
+}
+
+TEST_F(SitePermissionsTest, AFramedSitesPasteIsAskedInItsOwnName) {
+  server_.serve_html("/widget", kPastingWidget);
+  const std::string service = origin_of(kServiceHost);
+  const std::string framed = origin_of(kFrameHost);
+  using Kind = platform::SitePermissionKind;
+  struct Case {
+    std::vector<std::pair<SitePermissionKey, SiteAnswer>> remembered;
+    bool prompted;       // then the user picks Block
+    std::string pasted;  // what the framed site got
+  } cases[] = {
+      {{{{service, Kind::Clipboard, {}}, SiteAnswer::Allow},
+        {{framed, Kind::Clipboard, {}}, SiteAnswer::Block}},
+       false,
+       ""},
+      {{}, true, ""},
+      {{{{framed, Kind::Clipboard, {}}, SiteAnswer::Allow}}, false, kCopiedText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered.size());
+    restart_remembering(c.remembered);
+    embed_framed_site("/widget", "clipboard-read; clipboard-write");
+    copy_to_clipboard(kCopiedText);
+    ASSERT_TRUE(click_element(wk(), "widget"));
+    if (c.prompted) {
+      GtkInfoBar* prompt = wait_for_prompt();
+      ASSERT_TRUE(prompt);
+      EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" +
+                                         std::to_string(server_.port()) +
+                                         " wants to see text and images copied to the clipboard");
+      gtk_button_clicked(prompt_button(prompt, "Block"));
+    }
+    ASSERT_TRUE(
+        wait_for_script("window.answers.filter(a => a.startsWith('pasted'))",
+                        nlohmann::json::array({"pasted " + nlohmann::json(c.pasted).dump()})))
+        << script("window.answers");
+    EXPECT_TRUE(prompts().empty());
+  }
+}
+
+// A read that fails before it asks (no user action) leaves nothing behind to
+// name the next request of its kind.
+TEST_F(SitePermissionsTest, AReadThatFailsBeforeAskingNamesNoLaterRequest) {
+  server_.serve_html("/widget", kPastingWidget);
+  embed_framed_site("/widget", "clipboard-read; clipboard-write");
+  // The script the test runs counts as a user action for a few seconds.
+  ASSERT_EQ(script("setTimeout(() => navigator.clipboard.readText().then(() => (window.read ="
+                   " 'read'), e => (window.read = 'failed ' + e.name)), 6000); true"),
+            true);
+  ASSERT_TRUE(wait_for_script("window.read", "failed NotAllowedError"));
+  copy_to_clipboard(kCopiedText);
+  ASSERT_TRUE(click_element(wk(), "widget"));
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" + std::to_string(server_.port()) +
+                                     " wants to see text and images copied to the clipboard");
+  gtk_button_clicked(prompt_button(prompt, "Block"));
+  ASSERT_TRUE(wait_for_script("window.answers.filter(a => a.startsWith('pasted'))",
+                              nlohmann::json::array({"pasted \"\""})));
+}
+
+// The framed site, delegated the location by the service, asks through an
+// about:blank child and a srcdoc child of its own: both ask as the framed site.
+constexpr char kLocationChildren[] = R"js(<!doctype html><body><script>
+const ask = (who) => "navigator.geolocation.getCurrentPosition(" +
+    "() => top.postMessage('" + who + " ok', '*')," +
+    "e => top.postMessage('" + who + " ' + e.code, '*'))";
+const blank = document.createElement("iframe");
+document.body.append(blank);
+blank.contentDocument.write("<script>" + ask("blank") + "<\/script>");
+blank.contentDocument.close();
+const srcdoc = document.createElement("iframe");
+srcdoc.srcdoc = "<script>" + ask("srcdoc") + "<\/script>";
+document.body.append(srcdoc);
+parent.postMessage("ready", "*");
+</script>)js";
+
+TEST_F(SitePermissionsTest, AboutBlankAndSrcdocChildrenAskAsTheSiteThatMadeThem) {
+  server_.serve_html("/children", kLocationChildren);
+  using Kind = platform::SitePermissionKind;
+  restart_remembering({{{origin_of(kServiceHost), Kind::Location, {}}, SiteAnswer::Allow},
+                       {{origin_of(kFrameHost), Kind::Location, {}}, SiteAnswer::Block}});
+  embed_framed_site("/children", "geolocation");
+  ASSERT_TRUE(wait_for_script("window.answers.filter(a => a != 'ready').sort()",
+                              nlohmann::json({"blank 1", "srcdoc 1"})))
+      << script("window.answers");
+  EXPECT_TRUE(prompts().empty());
+
+  // On a fresh profile both are put to the user in the framed site's name.
+  restart_remembering({});
+  embed_framed_site("/children", "geolocation");
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" + std::to_string(server_.port()) +
+                                     " wants to know your location");
+  gtk_button_clicked(prompt_button(prompt, "Block"));
+  ASSERT_TRUE(wait_for_script("window.answers.filter(a => a != 'ready').sort()",
+                              nlohmann::json({"blank 1", "srcdoc 1"})));
+  EXPECT_TRUE(prompts().empty());
+}
+
+// Frames with an opaque origin (a data: document, a sandboxed frame) name no
+// site an answer could be kept for: every kind they ask for is refused
+// without a prompt, even with the service's answers all Allow.
+constexpr char kOpaqueAsker[] = R"js(<!doctype html>
+<style>html, body { margin: 0; height: 100% }</style>
+<script>
+const tell = (what) => top.postMessage(what, "*");
+const settle = (kind, promise) =>
+    promise.then(r => tell(kind + " " + (r === "denied" ? "refused" : "granted")),
+                 () => tell(kind + " refused"));
+const media = (kind, constraints, method) =>
+    settle(kind, navigator.mediaDevices[method || "getUserMedia"](constraints));
+// A way of asking the frame does not have refuses as well.
+const attempt = (kind, ask) => {
+  try {
+    ask();
+  } catch (e) {
+    tell(kind + " refused");
+  }
+};
+addEventListener("click", () => {
+  attempt("notifications", () => settle("notifications", Notification.requestPermission()));
+  attempt("location", () => navigator.geolocation.getCurrentPosition(
+      () => tell("location granted"),
+      e => tell("location " + (e.code == 1 ? "refused" : "error " + e.code))));
+  attempt("camera", () => media("camera", {video: true}));
+  attempt("microphone", () => media("microphone", {audio: true}));
+  attempt("screen", () => media("screen", {video: true}, "getDisplayMedia"));
+  attempt("clipboard", () => settle("clipboard", navigator.clipboard.readText()));
+});
+tell("ready");
+</script>)js";
+
+TEST_F(SitePermissionsTest, FramesOfAnOpaqueOriginAreRefusedWithoutAPrompt) {
+  using Kind = platform::SitePermissionKind;
+  std::vector<std::pair<SitePermissionKey, SiteAnswer>> allowed;
+  for (Kind kind :
+       {Kind::Notifications, Kind::Location, Kind::Camera, Kind::Microphone, Kind::Clipboard}) {
+    allowed.push_back({{origin_of(kServiceHost), kind, {}}, SiteAnswer::Allow});
+  }
+  restart_remembering(allowed);
+  const std::string all =
+      "geolocation *; camera *; microphone *; display-capture *;"
+      " clipboard-read *; clipboard-write *";
+  g_autofree gchar* encoded =
+      g_base64_encode(reinterpret_cast<const guchar*>(kOpaqueAsker), sizeof kOpaqueAsker - 1);
+  g_autofree gchar* escaped = g_markup_escape_text(kOpaqueAsker, -1);
+  struct Case {
+    std::string name;
+    std::string frame;  // the iframe's attributes
+  } cases[] = {
+      {"data", "src=\"data:text/html;base64," + std::string(encoded) + "\""},
+      {"sandboxed", "sandbox=\"allow-scripts\" srcdoc=\"" + std::string(escaped) + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(script("window.answers = []; onmessage = e => answers.push(e.data);"
+                     "document.body.innerHTML = '<iframe id=\"widget\" allow=\"" +
+                     all + "\" style=\"width: 400px; height: 200px; border: 0\" ' + " +
+                     nlohmann::json(c.frame).dump() + " + '></iframe>'; true"),
+              true);
+    ASSERT_TRUE(wait_for_script("window.answers.includes('ready')", true));
+    ASSERT_TRUE(click_element(wk(), "widget"));
+    ASSERT_TRUE(wait_for_script(
+        "window.answers.filter(a => a != 'ready').sort()",
+        nlohmann::json({"camera refused", "clipboard refused", "location refused",
+                        "microphone refused", "notifications refused", "screen refused"})))
+        << script("window.answers");
+    EXPECT_TRUE(prompts().empty());
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // server: the desktop's web handler (a recorder installed as the user's
 // default) gets a target="_blank" link elsewhere and a Ctrl-activated link
 // elsewhere once each, and a target="_blank" link to another page of the
-// service loads in the window.
+// service loads in the window; a _blank file: link, window.open from a timer
+// and a form sent to a new window open nothing.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -34,9 +35,11 @@ constexpr char kDashboard[] = R"(<!doctype html><title>Vibrel test dashboard</ti
 <body style="font-size: 24px">
 <a id=blank target=_blank href="https://elsewhere.example/blank">blank</a>
 <a id=plain href="https://elsewhere.example/plain">plain</a>
+<a id=file target=_blank href="file:///etc/hostname">file</a>
+<form target=_blank action="/popup"><button id=send>send</button></form>
 <a id=service target=_blank href="/next">service</a>
 <script>
-  const order = ['blank', 'plain', 'service'];
+  const order = ['blank', 'plain', 'file', 'send', 'service'];
   let next = 0;
   document.getElementById(order[0]).focus();
   addEventListener('keydown', (e) => {
@@ -44,7 +47,13 @@ constexpr char kDashboard[] = R"(<!doctype html><title>Vibrel test dashboard</ti
     fetch('/dashboard/key-' + order[next], {keepalive: true});
     setTimeout(() => { if (order[++next]) document.getElementById(order[next]).focus(); }, 0);
   });
+  addEventListener('submit', () => fetch('/dashboard/sent', {keepalive: true}));
   addEventListener('load', () => requestAnimationFrame(() => fetch('/dashboard/shown')));
+  setTimeout(() => {
+    window.open('/popup');
+    window.open('https://elsewhere.example/timer');
+    fetch('/dashboard/timer-done');
+  }, 200);
 </script>)";
 
 // A home whose default web handler records each address it is given, one a
@@ -132,12 +141,21 @@ class NewWindowLinksProgram : public testing::Test {
   ::Window window_{};
 };
 
-TEST_F(NewWindowLinksProgram, LinksElsewhereReachTheDesktopOnceAndTheServicesLoadInTheWindow) {
+TEST_F(NewWindowLinksProgram, ClickedLinksAreTakenAsPlainClicksAndNothingElseOpens) {
   ASSERT_TRUE(press_on("blank", "Return"));
   EXPECT_EQ(opened_after(1), std::vector<std::string>{kElsewhere});
 
   ASSERT_TRUE(press_on("plain", "ctrl+Return"));
   EXPECT_EQ(opened_after(2), (std::vector<std::string>{kElsewhere, kElsewherePlain}));
+
+  // Nothing opens, in the window or out of it.
+  ASSERT_TRUE(press_on("file", "Return"));
+  ASSERT_TRUE(press_on("send", "Return"));
+  ASSERT_TRUE(service_.wait_for_hits("/dashboard/sent", 1, 30s)) << "the form was not sent";
+  ASSERT_TRUE(service_.wait_for_hits("/dashboard/timer-done", 1, 30s));
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(home_.opened().size(), 2u);
+  EXPECT_EQ(service_.hits("/popup"), 0);
 
   ASSERT_TRUE(press_on("service", "Return"));
   EXPECT_TRUE(service_.wait_for_hits("/next", 1, 30s)) << "the service's page did not load";

@@ -43,12 +43,13 @@ struct Responder : platform::SitePermissionResponder {
   std::function<void(PromptChoice)> choose;
 };
 
+// `origin` is the asking frame's, as the backend names it.
 std::shared_ptr<Responder> ask(SitePermissions& permissions, std::vector<SitePermissionKind> kinds,
-                               std::string page = kDashboard, std::string frame = {}) {
+                               std::string origin = kService) {
   auto responder = std::make_shared<Responder>();
   platform::SitePermissionRequest request;
-  request.page_uri = std::move(page);
-  request.frame_uri = std::move(frame);
+  request.page_uri = kDashboard;
+  request.asking_origin = std::move(origin);
   request.kinds = std::move(kinds);
   request.responder = responder;
   permissions.request(std::move(request));
@@ -118,60 +119,49 @@ TEST_F(SitePermissionsTest, AnswersArePerOriginAndKind) {
   auto permissions = start();
   ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
   struct Case {
-    std::string page;
+    std::string origin;
     SitePermissionKind kind;
     bool prompted;
   } cases[] = {
-      {"https://myvibrel.com/other?x#y", SitePermissionKind::Notifications, false},
-      {"https://www.myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
-      {"https://myvibrel.com:8443/dashboard", SitePermissionKind::Notifications, true},
-      {"http://myvibrel.com/dashboard", SitePermissionKind::Notifications, true},
-      {kDashboard, SitePermissionKind::Location, true},
+      {"https://myvibrel.com:443", SitePermissionKind::Notifications, false},
+      {"https://www.myvibrel.com", SitePermissionKind::Notifications, true},
+      {"https://myvibrel.com:8443", SitePermissionKind::Notifications, true},
+      {"http://myvibrel.com", SitePermissionKind::Notifications, true},
+      {kService, SitePermissionKind::Location, true},
   };
   for (const Case& c : cases) {
-    auto responder = ask(*permissions, {c.kind}, c.page);
-    EXPECT_EQ(!responder->shown.empty(), c.prompted) << c.page;
+    auto responder = ask(*permissions, {c.kind}, c.origin);
+    EXPECT_EQ(!responder->shown.empty(), c.prompted) << c.origin;
     if (responder->choose) responder->choose(PromptChoice::Dismiss);
-  }
-}
-
-TEST_F(SitePermissionsTest, PagesWithoutASiteAreRefusedWithoutAPrompt) {
-  auto permissions = start();
-  for (const char* page :
-       {"about:blank", "data:text/html,x", "vibrel://localhost/index.html", "not a url", ""}) {
-    auto responder = ask(*permissions, {SitePermissionKind::Notifications}, page);
-    EXPECT_THAT(responder->shown, IsEmpty()) << page;
-    EXPECT_EQ(responder->answered, false) << page;
   }
 }
 
 TEST_F(SitePermissionsTest, AFrameThatAsksIsNamedAndRememberedAsItself) {
   struct Case {
-    const char* frame;
+    const char* origin;
     const char* prompt;  // none: refused without one
   };
   const Case cases[] = {
-      {"https://meet.example:8443/room?id=1", "meet.example:8443 wants to use your camera"},
-      {kDashboard, "myvibrel.com wants to use your camera"},
-      {"", "myvibrel.com wants to use your camera"},  // the frame is not known
-      {"about:blank", "myvibrel.com wants to use your camera"},
-      {"about:srcdoc", "myvibrel.com wants to use your camera"},
-      {"data:text/html,x", nullptr},
+      {"https://meet.example:8443", "meet.example:8443 wants to use your camera"},
+      {kService, "myvibrel.com wants to use your camera"},
+      {"", nullptr},      // the backend cannot tell which frame asks
+      {"null", nullptr},  // opaque: a data: document, a sandboxed frame
+      {"vibrel://localhost", nullptr},
+      {"not an origin", nullptr},
   };
   auto permissions = start();
   for (const Case& c : cases) {
-    auto responder = ask(*permissions, {SitePermissionKind::Camera}, kDashboard, c.frame);
+    auto responder = ask(*permissions, {SitePermissionKind::Camera}, c.origin);
     if (!c.prompt) {
-      EXPECT_THAT(responder->shown, IsEmpty()) << c.frame;
-      EXPECT_EQ(responder->answered, false) << c.frame;
+      EXPECT_THAT(responder->shown, IsEmpty()) << c.origin;
+      EXPECT_EQ(responder->answered, false) << c.origin;
       continue;
     }
-    EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.frame;
+    EXPECT_THAT(responder->shown, ElementsAre(c.prompt)) << c.origin;
     if (responder->choose) responder->choose(PromptChoice::Dismiss);
   }
 
-  auto frame =
-      ask(*permissions, {SitePermissionKind::Camera}, kDashboard, "https://meet.example:8443/room");
+  auto frame = ask(*permissions, {SitePermissionKind::Camera}, "https://meet.example:8443");
   frame->choose(PromptChoice::Allow);
   EXPECT_EQ(store_->find({"https://meet.example:8443", SitePermissionKind::Camera, {}}),
             SiteAnswer::Allow);
@@ -226,6 +216,7 @@ TEST_F(SitePermissionsTest, StorageAccessNamesTheEmbeddedSite) {
   auto permissions = start();
   auto responder = std::make_shared<Responder>();
   permissions->request({.page_uri = kDashboard,
+                        .asking_origin = {},
                         .kinds = {SitePermissionKind::StorageAccess},
                         .requesting_site = "widgets.example",
                         .embedding_site = "myvibrel.com",

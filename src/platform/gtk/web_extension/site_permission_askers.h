@@ -2,17 +2,27 @@
 // How the web-process extension tells the UI process which frame asks for a
 // site permission. The engine's permission request names neither the frame nor
 // its origin, so every document's ways of asking (Notification.requestPermission,
-// the geolocation calls, getUserMedia and getDisplayMedia, clipboard reads)
-// report the address of the frame they are called in, just before they ask.
-// The view takes the newest report of the same kind for the request that
-// follows; a request without one is the page's own.
+// PushManager.subscribe, the geolocation calls, getUserMedia and getDisplayMedia,
+// clipboard reads, execCommand("paste")) report the security origin of the
+// document they belong to (frame_origin.h) just before they ask, and report
+// again once the call has settled, whether it asked or failed before asking.
+//
+// The view takes a report for the one request of its kind that follows it,
+// while the call is open; a request it cannot match to exactly one asking
+// origin is refused.
 
 namespace vibrel::platform {
 
-// Sent to the web view. Parameters: (s kind, s frame_uri); the kind is one of
-// the names below.
+// Sent to the web view as a call asks. Parameters: (s kind, s origin, t call);
+// the kind is one of the names below, the origin serialised ("null" when
+// opaque), the call a number that tells this call from the page's others.
 inline constexpr char kSitePermissionAskerMessage[] = "vibrel-site-permission-asker";
-inline constexpr char kSitePermissionAskerFormat[] = "(ss)";
+inline constexpr char kSitePermissionAskerFormat[] = "(sst)";
+
+// Sent to the web view when the call has settled (answered, failed, thrown).
+// Parameters: (t call).
+inline constexpr char kSitePermissionAskedMessage[] = "vibrel-site-permission-asked";
+inline constexpr char kSitePermissionAskedFormat[] = "(t)";
 
 inline constexpr char kAskerNotifications[] = "notifications";
 inline constexpr char kAskerLocation[] = "geolocation";

@@ -1,0 +1,27 @@
+#pragma once
+// Which frame asks for a site permission request of a web view, from the
+// reports of the web-process module (web_extension/site_permission_askers.h):
+// each open call of a way of asking names the origin of its document, from
+// just before it asks until it has settled.
+//
+// A request takes the oldest open report of its kind, and only when every
+// open report of that kind names one origin; a request with none, or with
+// reports of different origins open at once, cannot be attributed and is
+// refused by the caller. A report serves one request, and goes when its call
+// settles even if no request came (a call that failed before asking), or when
+// the view's main frame commits a new page.
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace vibrel::platform {
+
+// Starts keeping the reports `view` receives.
+void follow_site_permission_askers(WebKitWebView* view);
+
+// The serialised security origin of the frame behind `request` ("null" when
+// opaque); empty when the request cannot be attributed.
+std::string take_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* request);
+
+}  // namespace vibrel::platform

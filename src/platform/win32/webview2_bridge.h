@@ -1,0 +1,35 @@
+#pragma once
+// The page-host bridge channel on WebView2. The bridge script a page is given
+// posts its calls to the host's message channel and waits for a promise of
+// the answer; WebView2 has a plain message pipe instead (postMessage in the
+// page, WebMessageReceived in the host, PostWebMessageAsString back). The
+// channel script, run before the page's own scripts, gives the bridge script
+// the channel it expects over that pipe: each call travels as "<id>:<text>",
+// each answer as {"id":<id>,"ok":<JSON text>} or {"id":<id>,"error":<text>},
+// and a call the host never answers stays pending. The channel is taken away
+// again once the page scripts have run, so pages never see it.
+
+#include <memory>
+#include <string>
+
+#include "platform/web_view.h"
+#include "platform/win32/webview2_com.h"
+#include "platform/win32/webview2_ui_thread.h"
+
+namespace vibrel::platform {
+
+// Run first and last around the view's page scripts.
+std::string webview2_channel_script();
+std::string webview2_channel_cleanup_script();
+// A page script as it is added to the engine, which runs it in every frame:
+// it runs in the top frame only.
+std::string webview2_top_frame_script(const std::string& source);
+
+HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handlers,
+                               std::shared_ptr<UiThreadQueue> ui_thread,
+                               EventRegistrations& registrations);
+
+// The answer the channel script reads, as posted to the page.
+std::string webview2_bridge_answer(unsigned long long id, bool ok, const std::string& value);
+
+}  // namespace vibrel::platform

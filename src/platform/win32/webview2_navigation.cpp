@@ -1,0 +1,90 @@
+#include "platform/win32/webview2_navigation.h"
+
+#include <cctype>
+#include <string>
+
+namespace vibrel::platform {
+namespace {
+
+struct Starting {
+  std::string uri;
+  Redirect redirect = Redirect::No;
+  UserGesture user_gesture = UserGesture::No;
+};
+
+Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
+  Starting out;
+  LPWSTR uri = nullptr;
+  if (SUCCEEDED(args->get_Uri(&uri))) out.uri = take_co_string(uri);
+  BOOL redirected = FALSE;
+  if (SUCCEEDED(args->get_IsRedirected(&redirected)) && redirected) out.redirect = Redirect::Yes;
+  BOOL user = FALSE;
+  if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user) out.user_gesture = UserGesture::Yes;
+  return out;
+}
+
+// The handler's answer; no handler lets it go ahead, a handler that fails refuses.
+bool ask(const WebViewHandlers& handlers, const NavigationRequest& navigation) {
+  if (!handlers.navigation_starting) return true;
+  bool allow = false;
+  run_guarded("the navigation handler", [&] { allow = handlers.navigation_starting(navigation); });
+  return allow;
+}
+
+// Addresses a sub-frame loads over the network are left to it, as everywhere.
+bool becomes_request(const std::string& uri) {
+  auto colon = uri.find(':');
+  if (colon == std::string::npos) return false;
+  std::string scheme = uri.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& handlers,
+                                   NavigationObserver observer, EventRegistrations& registrations) {
+  auto main_frame = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+      IID_ICoreWebView2NavigationStartingEventHandler,
+      [&handlers, observer = std::move(observer)](ICoreWebView2*,
+                                                  ICoreWebView2NavigationStartingEventArgs* args) {
+        Starting starting = read(args);
+        if (observer.own && observer.own(starting.uri)) return S_OK;
+        NavigationRequest navigation{starting.uri, Frame::Main, starting.redirect,
+                                     starting.user_gesture};
+        if (!ask(handlers, navigation)) return args->put_Cancel(TRUE);
+        if (observer.proceeding) observer.proceeding(starting.uri);
+        return S_OK;
+      });
+  HRESULT result =
+      registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_NavigationStarting,
+                                       &ICoreWebView2::remove_NavigationStarting, main_frame);
+  if (FAILED(result)) return result;
+
+  auto sub_frame = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+      IID_ICoreWebView2NavigationStartingEventHandler,
+      [&handlers](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        Starting starting = read(args);
+        if (becomes_request(starting.uri)) return S_OK;
+        NavigationRequest navigation{starting.uri, Frame::Sub, starting.redirect,
+                                     starting.user_gesture};
+        if (!ask(handlers, navigation)) args->put_Cancel(TRUE);
+        return S_OK;
+      });
+  result =
+      registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_FrameNavigationStarting,
+                                       &ICoreWebView2::remove_FrameNavigationStarting, sub_frame);
+  if (FAILED(result)) return result;
+
+  auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+      IID_ICoreWebView2NewWindowRequestedEventHandler,
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        // Handled without a new view: no window opens and nothing loads.
+        args->put_Handled(TRUE);
+        return S_OK;
+      });
+  return registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_NewWindowRequested,
+                                          &ICoreWebView2::remove_NewWindowRequested, new_window);
+}
+
+}  // namespace vibrel::platform

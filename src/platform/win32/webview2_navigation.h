@@ -1,0 +1,31 @@
+#pragma once
+// Navigations and new-window requests, translated for the view's handlers.
+// Every main-frame navigation the engine announces (NavigationStarting, each
+// redirect hop included) is judged by the navigation handler; a refusal
+// cancels it. A sub-frame's navigation (FrameNavigationStarting) to an
+// address that becomes a network request is not judged; one to any other
+// address (mailto:, a protocol handler) is, as a sub-frame's, with the
+// engine's word on whether the user started it. New-window requests open no
+// window: each is marked handled without a new view.
+
+#include <functional>
+#include <string>
+
+#include "platform/web_view.h"
+#include "platform/win32/webview2_com.h"
+
+namespace vibrel::platform {
+
+// What the view itself knows of its main frame's navigations.
+struct NavigationObserver {
+  // Consulted first: true when the navigation is the view's own (a page of
+  // the program it was told to show), which goes ahead unjudged.
+  std::function<bool(const std::string& uri)> own;
+  // A navigation that was judged and goes ahead.
+  std::function<void(const std::string& uri)> proceeding;
+};
+
+HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& handlers,
+                                   NavigationObserver observer, EventRegistrations& registrations);
+
+}  // namespace vibrel::platform

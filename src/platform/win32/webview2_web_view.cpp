@@ -1,0 +1,298 @@
+#include "platform/win32/webview2_web_view.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_close.h"
+#include "platform/win32/webview2_downloads.h"
+#include "platform/win32/webview2_drops.h"
+#include "platform/win32/webview2_full_screen.h"
+#include "platform/win32/webview2_host_window.h"
+#include "platform/win32/webview2_local_requests.h"
+#include "platform/win32/webview2_navigation.h"
+#include "platform/win32/webview2_process_failed.h"
+#include "platform/win32/webview2_settings.h"
+#include "platform/win32/webview2_ui_thread.h"
+#include "platform/win32/webview2_wait.h"
+
+namespace vibrel::platform {
+namespace {
+
+Error engine_error(const char* what, HRESULT result) {
+  return Error{std::string(what) + ": " + engine_code_text(result)};
+}
+
+// Creates the controller for `host`: in-private mode off, the default
+// profile, the engine's own background. Waits while messages are dispatched.
+std::expected<ComPtr<ICoreWebView2Controller>, Error> create_controller(
+    ICoreWebView2Environment* environment, HWND host) {
+  struct Outcome {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    ComPtr<ICoreWebView2Controller> controller;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [outcome](HRESULT result, ICoreWebView2Controller* controller) {
+        outcome->done = true;
+        outcome->result = result;
+        outcome->controller = controller;
+        return S_OK;
+      });
+  HRESULT started;
+  if (auto environment10 =
+          query<ICoreWebView2Environment10>(environment, IID_ICoreWebView2Environment10)) {
+    ComPtr<ICoreWebView2ControllerOptions> options;
+    started = environment10->CreateCoreWebView2ControllerOptions(&options);
+    if (SUCCEEDED(started) && !options) started = E_POINTER;
+    if (SUCCEEDED(started)) started = options->put_IsInPrivateModeEnabled(FALSE);
+    if (SUCCEEDED(started)) {
+      started = environment10->CreateCoreWebView2ControllerWithOptions(host, options.Get(),
+                                                                       handler.Get());
+    }
+  } else {
+    started = environment->CreateCoreWebView2Controller(host, handler.Get());
+  }
+  if (FAILED(started))
+    return std::unexpected(engine_error("cannot create the controller", started));
+  pump_messages_until([&] { return outcome->done; });
+  if (FAILED(outcome->result)) {
+    return std::unexpected(engine_error("cannot create the controller", outcome->result));
+  }
+  if (!outcome->controller) return std::unexpected(engine_error("no controller", E_POINTER));
+  return std::move(outcome->controller);
+}
+
+class WebView2WebView final : public WebView {
+ public:
+  WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen)
+      : config_(std::move(config)), set_full_screen_(std::move(set_full_screen)) {}
+
+  ~WebView2WebView() override {
+    drops_.clear();
+    registrations_.clear();
+    if (controller_) controller_->Close();
+    view_.Reset();
+    controller_.Reset();
+    host_.reset();
+    if (ui_thread_) ui_thread_->close();
+    if (ole_initialized_) OleUninitialize();
+  }
+
+  std::expected<void, Error> initialize(WebView2EngineContext& context, HWND parent) {
+    // The engine and OLE drag and drop both want a single-threaded apartment.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ole_initialized_ = SUCCEEDED(OleInitialize(nullptr));
+    ui_thread_ = UiThreadQueue::create();
+    if (!ui_thread_) return std::unexpected(Error{"cannot create the web view's message window"});
+
+    auto host = WebView2HostWindow::create(parent);
+    if (!host) return std::unexpected(host.error());
+    host_ = std::move(*host);
+
+    auto controller = create_controller(context.environment(), host_->hwnd());
+    if (!controller) return std::unexpected(controller.error());
+    controller_ = std::move(*controller);
+    // The window may have been closed while the engine was being made.
+    if (!host_->hwnd())
+      return std::unexpected(Error{"the window closed before its web view was made"});
+
+    if (auto result = step("cannot place the web view", controller_->put_Bounds(host_->bounds()));
+        !result) {
+      return result;
+    }
+    if (auto controller4 =
+            query<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4)) {
+      if (auto result =
+              step("cannot refuse external drops", controller4->put_AllowExternalDrop(FALSE));
+          !result) {
+        return result;
+      }
+    }
+    if (auto result = step("cannot reach the web view", controller_->get_CoreWebView2(&view_));
+        !result) {
+      return result;
+    }
+    if (!view_) return std::unexpected(engine_error("no web view", E_POINTER));
+
+    ComPtr<ICoreWebView2Settings> settings;
+    if (auto result = step("cannot reach the settings", view_->get_Settings(&settings)); !result) {
+      return result;
+    }
+    if (!settings) return std::unexpected(engine_error("no settings", E_POINTER));
+    if (auto applied = apply_webview2_settings(settings.Get(), config_.settings); !applied) {
+      return applied;
+    }
+    if (auto applied = apply_webview2_color_scheme(view_.Get(), config_.preferred_color_scheme);
+        !applied) {
+      return applied;
+    }
+
+    if (auto attached = attach_all(context); !attached) return attached;
+    if (auto added = add_page_scripts(); !added) return added;
+
+    host_->set_events({
+        .resized = [this](RECT bounds) { controller_->put_Bounds(bounds); },
+        .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
+        .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
+    });
+    if (auto result =
+            step("cannot load the start page", view_->Navigate(to_wide(config_.start_url).c_str()));
+        !result) {
+      return result;
+    }
+    controller_->put_IsVisible(TRUE);
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    return {};
+  }
+
+  const std::string& label() const override { return config_.label; }
+
+  void load_uri(const std::string& uri) override {
+    program_page_for_.reset();
+    view_->Navigate(to_wide(uri).c_str());
+  }
+
+  std::string current_uri() const override {
+    if (program_page_for_) return *program_page_for_;
+    LPWSTR source = nullptr;
+    if (FAILED(view_->get_Source(&source))) return {};
+    return take_co_string(source);
+  }
+
+  void reload() override {
+    if (program_page_for_) {
+      std::string address = *program_page_for_;  // load_uri forgets it
+      load_uri(address);
+      return;
+    }
+    view_->Reload();
+  }
+
+  void show_program_page(const std::string& html, const std::string& uri) override {
+    program_page_for_ = uri;
+    program_page_pending_ = true;
+    view_->NavigateToString(to_wide(html).c_str());
+  }
+
+  // The engine has no call that ends a page's process as such; the page is
+  // crashed through the engine's own protocol, and ProcessFailed follows.
+  void end_page_process() override {
+    view_->CallDevToolsProtocolMethod(L"Page.crash", L"{}", nullptr);
+  }
+
+ private:
+  static std::expected<void, Error> step(const char* what, HRESULT result) {
+    if (FAILED(result)) return std::unexpected(engine_error(what, result));
+    return {};
+  }
+
+  std::expected<void, Error> attach_all(WebView2EngineContext& context) {
+    const WebViewHandlers& handlers = config_.handlers;
+    if (auto result = step("cannot take over drops",
+                           attach_webview2_drops(host_->hwnd(), handlers.drag, drops_));
+        !result) {
+      return result;
+    }
+    NavigationObserver observer{
+        .own = [this](const std::string&) { return std::exchange(program_page_pending_, false); },
+        .proceeding = [this](const std::string&) { program_page_for_.reset(); },
+    };
+    auto full_screen =
+        handlers.full_screen_changed ? handlers.full_screen_changed : set_full_screen_;
+    auto destroy_host = [this] {
+      drops_.clear();
+      host_->destroy();
+    };
+    auto closed = [this] {
+      // Told outside the engine's callback: the handler may drop this view.
+      ui_thread_->post([this] {
+        auto close_requested = config_.handlers.close_requested;
+        if (close_requested) close_requested();
+      });
+    };
+    struct Attachment {
+      const char* what;
+      HRESULT result;
+    };
+    const Attachment attachments[] = {
+        {"cannot watch navigations",
+         attach_webview2_navigation(view_.Get(), handlers, std::move(observer), registrations_)},
+        {"cannot serve the local origin",
+         attach_webview2_local_requests(view_.Get(), context.environment(), handlers, ui_thread_,
+                                        registrations_)},
+        {"cannot open the bridge",
+         attach_webview2_bridge(view_.Get(), handlers, ui_thread_, registrations_)},
+        {"cannot take over downloads",
+         attach_webview2_downloads(view_.Get(), handlers, registrations_)},
+        {"cannot watch full screen",
+         attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
+        {"cannot watch page close", attach_webview2_close(view_.Get(), std::move(destroy_host),
+                                                          std::move(closed), registrations_)},
+        {"cannot watch the page's process",
+         attach_webview2_process_failed(view_.Get(), handlers, registrations_)},
+    };
+    for (const Attachment& attachment : attachments) {
+      if (auto result = step(attachment.what, attachment.result); !result) return result;
+    }
+    return {};
+  }
+
+  // The bridge's channel, the page scripts in the top frame, and the channel
+  // taken away again; all in place before the first page starts.
+  std::expected<void, Error> add_page_scripts() {
+    std::vector<std::string> scripts{webview2_channel_script()};
+    for (const std::string& source : config_.page_scripts) {
+      scripts.push_back(webview2_top_frame_script(source));
+    }
+    scripts.push_back(webview2_channel_cleanup_script());
+    struct Outcome {
+      std::size_t left = 0;
+      HRESULT result = S_OK;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->left = scripts.size();
+    for (const std::string& script : scripts) {
+      auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+          IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+          [outcome](HRESULT result, LPCWSTR) {
+            if (FAILED(result) && SUCCEEDED(outcome->result)) outcome->result = result;
+            --outcome->left;
+            return S_OK;
+          });
+      HRESULT result =
+          view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), added.Get());
+      if (FAILED(result)) return std::unexpected(engine_error("cannot add a page script", result));
+    }
+    pump_messages_until([&] { return outcome->left == 0; });
+    return step("cannot add a page script", outcome->result);
+  }
+
+  WebViewConfig config_;
+  std::function<void(bool)> set_full_screen_;
+  bool ole_initialized_ = false;
+  std::shared_ptr<UiThreadQueue> ui_thread_;
+  std::unique_ptr<WebView2HostWindow> host_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> view_;
+  // The address a page of the program stands in for, while one is shown.
+  std::optional<std::string> program_page_for_;
+  bool program_page_pending_ = false;
+  EventRegistrations drops_;
+  EventRegistrations registrations_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
+    WebView2EngineContext& context, HWND parent, WebViewConfig config,
+    std::function<void(bool full_screen)> set_full_screen) {
+  auto view = std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen));
+  if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
+  return view;
+}
+
+}  // namespace vibrel::platform

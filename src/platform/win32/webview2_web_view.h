@@ -1,0 +1,27 @@
+#pragma once
+// A web view of the win32 backend: a WebView2 controller in a child window
+// that covers its parent's client area (webview2_host_window.h), with the
+// settings, page scripts and handlers of its config. Each engine event is
+// translated in a file of its own (webview2_*.h); every registration is
+// removed when the view goes.
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+#include "platform/error.h"
+#include "platform/web_view.h"
+#include "platform/win32/webview2_com.h"
+#include "platform/win32/webview2_engine_context.h"
+
+namespace vibrel::platform {
+
+// Creates the view in `parent`, waiting for the engine's controller while
+// window messages are dispatched, and starts loading the start URL.
+// `set_full_screen` asks the window for full screen (or to leave it) when the
+// config has no full-screen handler of its own.
+std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
+    WebView2EngineContext& context, HWND parent, WebViewConfig config,
+    std::function<void(bool full_screen)> set_full_screen);
+
+}  // namespace vibrel::platform

@@ -1,0 +1,451 @@
+#include "scripted_webview2_engine.h"
+
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <algorithm>
+
+namespace vibrel::testing {
+namespace {
+
+constexpr wchar_t kQueueClass[] = L"ScriptedWebView2EngineQueue";
+constexpr UINT kRunTask = WM_APP + 7;
+ScriptedWebView2Engine* current_engine = nullptr;
+
+HRESULT co_string(const std::wstring& value, LPWSTR* out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc((value.size() + 1) * sizeof(wchar_t)));
+  std::copy(value.c_str(), value.c_str() + value.size() + 1, *out);
+  return S_OK;
+}
+
+template <typename T, typename U>
+HRESULT give(const ComPtr<T>& object, U** out) {
+  if (!out) return E_POINTER;
+  *out = object.Get();
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+std::vector<IID> levels(std::initializer_list<IID> all, int level) {
+  std::vector<IID> out(all.begin(), all.begin() + std::min<std::size_t>(level, all.size()));
+  return out;
+}
+
+// The engine's own drop target on its window, which the host must replace.
+class EngineDropTarget final : public Scripted<IDropTarget> {
+ public:
+  EngineDropTarget() : Scripted({IID_IDropTarget}) {}
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override {
+    return unscripted("the engine's own drop target");
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD*) override {
+    return unscripted("the engine's own drop target");
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    return unscripted("the engine's own drop target");
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override {
+    return unscripted("the engine's own drop target");
+  }
+};
+
+}  // namespace
+
+HRESULT unscripted(const char* method) {
+  ADD_FAILURE() << "the glue called " << method << ", which the scripted engine does not script";
+  return E_NOTIMPL;
+}
+
+void pump_pending_messages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// --- event arguments ----------------------------------------------------------
+
+ScriptedNavigationStartingArgs::ScriptedNavigationStartingArgs(std::wstring uri, bool redirected,
+                                                               bool user_initiated)
+    : Scripted({IID_ICoreWebView2NavigationStartingEventArgs}),
+      uri_(std::move(uri)),
+      redirected_(redirected),
+      user_initiated_(user_initiated) {}
+HRESULT ScriptedNavigationStartingArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedNavigationStartingArgs::get_IsUserInitiated(BOOL* value) {
+  *value = user_initiated_;
+  return S_OK;
+}
+HRESULT ScriptedNavigationStartingArgs::get_IsRedirected(BOOL* value) {
+  *value = redirected_;
+  return S_OK;
+}
+HRESULT ScriptedNavigationStartingArgs::put_Cancel(BOOL value) {
+  cancelled = value;
+  return S_OK;
+}
+HRESULT ScriptedNavigationStartingArgs::get_Cancel(BOOL* value) {
+  *value = cancelled;
+  return S_OK;
+}
+
+ScriptedNewWindowArgs::ScriptedNewWindowArgs(std::wstring uri, bool user_initiated)
+    : Scripted({IID_ICoreWebView2NewWindowRequestedEventArgs}),
+      uri_(std::move(uri)),
+      user_initiated_(user_initiated) {}
+HRESULT ScriptedNewWindowArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedNewWindowArgs::get_IsUserInitiated(BOOL* value) {
+  *value = user_initiated_;
+  return S_OK;
+}
+HRESULT ScriptedNewWindowArgs::put_Handled(BOOL value) {
+  handled = value;
+  return S_OK;
+}
+HRESULT ScriptedNewWindowArgs::get_Handled(BOOL* value) {
+  *value = handled;
+  return S_OK;
+}
+
+HRESULT ScriptedDeferral::Complete() {
+  ++completed;
+  return S_OK;
+}
+
+HRESULT ScriptedWebResourceRequest::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+
+ScriptedWebResourceResponse::ScriptedWebResourceResponse(IStream* content, int status,
+                                                         std::wstring reason, std::wstring headers)
+    : Scripted({IID_ICoreWebView2WebResourceResponse}),
+      status(status),
+      reason(std::move(reason)),
+      headers(std::move(headers)) {
+  if (!content) return;
+  char buffer[4096];
+  ULONG read = 0;
+  while (SUCCEEDED(content->Read(buffer, sizeof buffer, &read)) && read > 0)
+    body.append(buffer, read);
+}
+
+ScriptedWebResourceRequestedArgs::ScriptedWebResourceRequestedArgs(std::wstring uri)
+    : Scripted({IID_ICoreWebView2WebResourceRequestedEventArgs}),
+      request(make_scripted<ScriptedWebResourceRequest>(std::move(uri))) {}
+HRESULT ScriptedWebResourceRequestedArgs::get_Request(ICoreWebView2WebResourceRequest** out) {
+  return give(request, out);
+}
+HRESULT ScriptedWebResourceRequestedArgs::put_Response(ICoreWebView2WebResourceResponse* answer) {
+  // Only what the scripted environment made can come back here.
+  response = static_cast<ScriptedWebResourceResponse*>(answer);
+  return S_OK;
+}
+HRESULT ScriptedWebResourceRequestedArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
+}
+
+HRESULT ScriptedWebMessageArgs::TryGetWebMessageAsString(LPWSTR* text) {
+  if (!text_) {
+    *text = nullptr;
+    return E_INVALIDARG;  // what the engine answers for a message that is not a string
+  }
+  return co_string(*text_, text);
+}
+
+HRESULT ScriptedDownloadOperation::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+
+ScriptedDownloadStartingArgs::ScriptedDownloadStartingArgs(std::wstring uri,
+                                                           std::wstring proposed_path)
+    : Scripted({IID_ICoreWebView2DownloadStartingEventArgs}),
+      result_file_path(std::move(proposed_path)),
+      operation_(make_scripted<ScriptedDownloadOperation>(std::move(uri))) {}
+HRESULT ScriptedDownloadStartingArgs::get_DownloadOperation(ICoreWebView2DownloadOperation** out) {
+  return give(operation_, out);
+}
+HRESULT ScriptedDownloadStartingArgs::get_ResultFilePath(LPWSTR* path) {
+  return co_string(result_file_path, path);
+}
+HRESULT ScriptedDownloadStartingArgs::put_ResultFilePath(LPCWSTR path) {
+  result_file_path = path;
+  return S_OK;
+}
+HRESULT ScriptedDownloadStartingArgs::put_Handled(BOOL value) {
+  handled = value;
+  return S_OK;
+}
+HRESULT ScriptedDownloadStartingArgs::put_Cancel(BOOL value) {
+  cancelled = value;
+  return S_OK;
+}
+
+ScriptedProcessFailedArgs::ScriptedProcessFailedArgs(
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind, std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason)
+    : Scripted(reason ? std::vector<IID>{IID_ICoreWebView2ProcessFailedEventArgs,
+                                         IID_ICoreWebView2ProcessFailedEventArgs2}
+                      : std::vector<IID>{IID_ICoreWebView2ProcessFailedEventArgs}),
+      kind_(kind),
+      reason_(reason) {}
+HRESULT ScriptedProcessFailedArgs::get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) {
+  *kind = kind_;
+  return S_OK;
+}
+HRESULT ScriptedProcessFailedArgs::get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) {
+  if (!reason_) return unscripted("ICoreWebView2ProcessFailedEventArgs2::get_Reason");
+  *reason = *reason_;
+  return S_OK;
+}
+
+// --- the engine's objects -------------------------------------------------------
+
+ScriptedSettings::ScriptedSettings(int level)
+    : Scripted(levels(
+          {IID_ICoreWebView2Settings, IID_ICoreWebView2Settings2, IID_ICoreWebView2Settings3,
+           IID_ICoreWebView2Settings4, IID_ICoreWebView2Settings5, IID_ICoreWebView2Settings6,
+           IID_ICoreWebView2Settings7, IID_ICoreWebView2Settings8, IID_ICoreWebView2Settings9},
+          level)) {}
+HRESULT ScriptedSettings::put(const char* property, std::wstring value) {
+  if (failing == property) return E_ACCESSDENIED;
+  values[property] = std::move(value);
+  return S_OK;
+}
+#define VIBREL_SCRIPTED_FLAG(Name) \
+  HRESULT ScriptedSettings::put_##Name(BOOL value) { return put(#Name, value ? L"1" : L"0"); }
+VIBREL_SCRIPTED_FLAG(IsScriptEnabled)
+VIBREL_SCRIPTED_FLAG(IsStatusBarEnabled)
+VIBREL_SCRIPTED_FLAG(AreDevToolsEnabled)
+VIBREL_SCRIPTED_FLAG(AreDefaultContextMenusEnabled)
+VIBREL_SCRIPTED_FLAG(IsZoomControlEnabled)
+VIBREL_SCRIPTED_FLAG(AreBrowserAcceleratorKeysEnabled)
+VIBREL_SCRIPTED_FLAG(IsGeneralAutofillEnabled)
+VIBREL_SCRIPTED_FLAG(IsPinchZoomEnabled)
+VIBREL_SCRIPTED_FLAG(IsSwipeNavigationEnabled)
+VIBREL_SCRIPTED_FLAG(IsNonClientRegionSupportEnabled)
+#undef VIBREL_SCRIPTED_FLAG
+HRESULT ScriptedSettings::put_UserAgent(LPCWSTR value) { return put("UserAgent", value); }
+
+HRESULT ScriptedProfile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) {
+  color_scheme = value;
+  return S_OK;
+}
+
+ScriptedWebView::ScriptedWebView(int level, ComPtr<ScriptedSettings> settings,
+                                 ComPtr<ScriptedProfile> profile)
+    : Scripted(
+          levels({IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3, IID_ICoreWebView2_4,
+                  IID_ICoreWebView2_5, IID_ICoreWebView2_6, IID_ICoreWebView2_7,
+                  IID_ICoreWebView2_8, IID_ICoreWebView2_9, IID_ICoreWebView2_10,
+                  IID_ICoreWebView2_11, IID_ICoreWebView2_12, IID_ICoreWebView2_13},
+                 level)),
+      settings_(std::move(settings)),
+      profile_(std::move(profile)) {}
+
+HRESULT ScriptedWebView::get_Settings(ICoreWebView2Settings** out) { return give(settings_, out); }
+HRESULT ScriptedWebView::get_Profile(ICoreWebView2Profile** out) { return give(profile_, out); }
+HRESULT ScriptedWebView::get_Source(LPWSTR* uri) { return co_string(source, uri); }
+HRESULT ScriptedWebView::Navigate(LPCWSTR uri) {
+  navigations.emplace_back(uri);
+  return S_OK;
+}
+HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
+  program_pages.emplace_back(html);
+  return S_OK;
+}
+HRESULT ScriptedWebView::Reload() {
+  ++reloads;
+  return S_OK;
+}
+HRESULT ScriptedWebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) {
+  scripts.emplace_back(script);
+  ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> kept(done);
+  std::wstring id = std::to_wstring(scripts.size());
+  current_engine->later([kept, id] { kept->Invoke(S_OK, id.c_str()); });
+  return S_OK;
+}
+HRESULT ScriptedWebView::PostWebMessageAsString(LPCWSTR text) {
+  posted_messages.emplace_back(text);
+  return S_OK;
+}
+HRESULT ScriptedWebView::AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  if (context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL) {
+    return unscripted("AddWebResourceRequestedFilter for one kind of resource only");
+  }
+  filters.insert(uri);
+  return S_OK;
+}
+HRESULT ScriptedWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT) {
+  auto found = filters.find(uri);
+  if (found == filters.end()) return E_INVALIDARG;
+  filters.erase(found);
+  return S_OK;
+}
+HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* value) {
+  *value = contains_full_screen_element;
+  return S_OK;
+}
+HRESULT ScriptedWebView::CallDevToolsProtocolMethod(
+    LPCWSTR method, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) {
+  protocol_calls.emplace_back(method);
+  return S_OK;
+}
+std::size_t ScriptedWebView::registered_handlers() const {
+  return NavigationStarting.registered() + FrameNavigationStarting.registered() +
+         NewWindowRequested.registered() + WebResourceRequested.registered() +
+         WebMessageReceived.registered() + ContainsFullScreenElementChanged.registered() +
+         WindowCloseRequested.registered() + ProcessFailed.registered() +
+         DownloadStarting.registered();
+}
+
+ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)
+    : Scripted({IID_ICoreWebView2Controller, IID_ICoreWebView2Controller2,
+                IID_ICoreWebView2Controller3, IID_ICoreWebView2Controller4}),
+      parent(parent),
+      view_(std::move(view)) {
+  engine_window = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+  engine_drop_target = platform::adopt<IDropTarget>(new EngineDropTarget());
+  if (engine_window) RegisterDragDrop(engine_window, engine_drop_target.Get());
+}
+ScriptedController::~ScriptedController() {
+  if (engine_window && IsWindow(engine_window)) DestroyWindow(engine_window);
+}
+HRESULT ScriptedController::put_IsVisible(BOOL value) {
+  visible = value;
+  return S_OK;
+}
+HRESULT ScriptedController::put_Bounds(RECT value) {
+  bounds.push_back(value);
+  return S_OK;
+}
+HRESULT ScriptedController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  if (reason != COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) return unscripted("MoveFocus by tab");
+  ++focus_moves;
+  return S_OK;
+}
+HRESULT ScriptedController::NotifyParentWindowPositionChanged() {
+  ++parent_moves;
+  return S_OK;
+}
+HRESULT ScriptedController::Close() {
+  closed = true;
+  return S_OK;
+}
+HRESULT ScriptedController::get_CoreWebView2(ICoreWebView2** out) { return give(view_, out); }
+HRESULT ScriptedController::put_AllowExternalDrop(BOOL value) {
+  allow_external_drop = value != FALSE;
+  return S_OK;
+}
+
+HRESULT ScriptedControllerOptions::put_IsInPrivateModeEnabled(BOOL value) {
+  in_private = value != FALSE;
+  return S_OK;
+}
+
+ScriptedEnvironment::ScriptedEnvironment(ScriptedWebView2Engine& engine, int level)
+    : Scripted(levels({IID_ICoreWebView2Environment, IID_ICoreWebView2Environment2,
+                       IID_ICoreWebView2Environment3, IID_ICoreWebView2Environment4,
+                       IID_ICoreWebView2Environment5, IID_ICoreWebView2Environment6,
+                       IID_ICoreWebView2Environment7, IID_ICoreWebView2Environment8,
+                       IID_ICoreWebView2Environment9, IID_ICoreWebView2Environment10},
+                      level)),
+      engine_(engine) {}
+
+HRESULT ScriptedEnvironment::CreateCoreWebView2Controller(
+    HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) {
+  ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(done);
+  auto controller = engine_.make_controller(parent);
+  HRESULT result = engine_.controller_result;
+  engine_.later([kept, controller, result] {
+    kept->Invoke(result, SUCCEEDED(result) ? controller.Get() : nullptr);
+  });
+  return S_OK;
+}
+HRESULT ScriptedEnvironment::CreateCoreWebView2ControllerOptions(
+    ICoreWebView2ControllerOptions** out) {
+  controller_options = make_scripted<ScriptedControllerOptions>();
+  return give(controller_options, out);
+}
+HRESULT ScriptedEnvironment::CreateCoreWebView2ControllerWithOptions(
+    HWND parent, ICoreWebView2ControllerOptions* options,
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) {
+  if (options != controller_options.Get()) return unscripted("controller options of its own");
+  return CreateCoreWebView2Controller(parent, done);
+}
+HRESULT ScriptedEnvironment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
+                                                       LPCWSTR headers,
+                                                       ICoreWebView2WebResourceResponse** out) {
+  auto response = make_scripted<ScriptedWebResourceResponse>(content, status, reason ? reason : L"",
+                                                             headers ? headers : L"");
+  return give(response, out);
+}
+
+ScriptedWebView2Engine::ScriptedWebView2Engine() {
+  current_engine = this;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (!GetClassInfoExW(instance, kQueueClass, &window_class)) {
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = kQueueClass;
+    RegisterClassExW(&window_class);
+  }
+  window_ =
+      CreateWindowExW(0, kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+}
+
+ScriptedWebView2Engine::~ScriptedWebView2Engine() {
+  MSG message;
+  while (PeekMessageW(&message, window_, kRunTask, kRunTask, PM_REMOVE)) {
+    delete reinterpret_cast<std::function<void()>*>(message.lParam);
+  }
+  DestroyWindow(window_);
+  current_engine = nullptr;
+}
+
+void ScriptedWebView2Engine::later(std::function<void()> task) {
+  PostMessageW(window_, kRunTask, 0,
+               reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
+}
+
+LRESULT CALLBACK ScriptedWebView2Engine::window_procedure(HWND window, UINT message, WPARAM wparam,
+                                                          LPARAM lparam) {
+  if (message != kRunTask) return DefWindowProcW(window, message, wparam, lparam);
+  auto* task = reinterpret_cast<std::function<void()>*>(lparam);
+  (*task)();
+  delete task;
+  return 0;
+}
+
+HRESULT STDAPICALLTYPE ScriptedWebView2Engine::create_environment(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  ScriptedWebView2Engine& engine = *current_engine;
+  ++engine.environments_created;
+  if (browser_folder) engine.browser_folder = browser_folder;
+  if (user_data_folder) engine.user_data_folder = user_data_folder;
+  engine.options = options;
+  if (FAILED(engine.start_result)) return engine.start_result;
+  engine.environment = make_scripted<ScriptedEnvironment>(engine, engine.environment_level);
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(done);
+  ComPtr<ScriptedEnvironment> environment = engine.environment;
+  HRESULT result = engine.environment_result;
+  engine.later([kept, environment, result] {
+    kept->Invoke(result, SUCCEEDED(result) ? environment.Get() : nullptr);
+  });
+  return S_OK;
+}
+
+ComPtr<ScriptedController> ScriptedWebView2Engine::make_controller(HWND parent) {
+  settings = make_scripted<ScriptedSettings>(settings_level);
+  settings->failing = failing_setting;
+  profile = make_scripted<ScriptedProfile>();
+  view = make_scripted<ScriptedWebView>(web_view_level, settings, profile);
+  controller = make_scripted<ScriptedController>(parent, view);
+  return controller;
+}
+
+}  // namespace vibrel::testing

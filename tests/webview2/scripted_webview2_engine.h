@@ -1,0 +1,423 @@
+#pragma once
+// A scripted stand-in for the WebView2 engine, at the SDK's own COM
+// interfaces: environment, controller, web view, settings, profile and the
+// event arguments are objects deriving from the SDK's interfaces, so the glue
+// calls them through the real vtables. They do what the glue asks and record
+// it; a test raises the engine's events through them. Whatever the glue calls
+// that no test scripts fails the test (unscripted_webview2.h).
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32/webview2_com.h"
+#include "unscripted_webview2.h"
+
+namespace vibrel::testing {
+
+using platform::ComPtr;
+
+// IUnknown for a scripted object that answers the interface ids given.
+template <typename Base>
+class Scripted : public Base {
+ public:
+  explicit Scripted(std::vector<IID> iids) : iids_(std::move(iids)) {}
+  virtual ~Scripted() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown)) {
+      bool known = false;
+      for (const IID& answered : iids_) known = known || IsEqualIID(iid, answered);
+      if (!known) return E_NOINTERFACE;
+    }
+    *out = static_cast<Base*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  ULONG references() const { return references_; }
+
+ protected:
+  std::vector<IID> iids_;
+
+ private:
+  ULONG references_ = 1;
+};
+
+template <typename T, typename... Args>
+ComPtr<T> make_scripted(Args&&... args) {
+  return platform::adopt(new T(std::forward<Args>(args)...));
+}
+
+// One event of the engine: the handlers registered with it, by token.
+template <typename Handler>
+class ScriptedEvent {
+ public:
+  HRESULT add(Handler* handler, EventRegistrationToken* token) {
+    if (!handler || !token) return E_POINTER;
+    token->value = ++next_;
+    handlers_[token->value] = handler;
+    ++added_;
+    return S_OK;
+  }
+  HRESULT remove(EventRegistrationToken token) {
+    if (handlers_.erase(token.value) == 0) return E_INVALIDARG;
+    ++removed_;
+    return S_OK;
+  }
+  // Calls every handler, as the engine does, keeping each alive meanwhile.
+  template <typename... Args>
+  void raise(Args... args) {
+    auto copy = handlers_;
+    for (auto& [token, handler] : copy) handler->Invoke(args...);
+  }
+  std::size_t registered() const { return handlers_.size(); }
+  int added() const { return added_; }
+  int removed() const { return removed_; }
+
+ private:
+  std::map<INT64, ComPtr<Handler>> handlers_;
+  INT64 next_ = 0;
+  int added_ = 0;
+  int removed_ = 0;
+};
+
+// --- event arguments ----------------------------------------------------------
+
+class ScriptedNavigationStartingArgs final
+    : public Scripted<UnscriptedICoreWebView2NavigationStartingEventArgs> {
+ public:
+  ScriptedNavigationStartingArgs(std::wstring uri, bool redirected, bool user_initiated);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override;
+  bool cancelled = false;
+
+ private:
+  std::wstring uri_;
+  bool redirected_;
+  bool user_initiated_;
+};
+
+class ScriptedNewWindowArgs final
+    : public Scripted<UnscriptedICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  ScriptedNewWindowArgs(std::wstring uri, bool user_initiated);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override;
+  bool handled = false;
+
+ private:
+  std::wstring uri_;
+  bool user_initiated_;
+};
+
+class ScriptedDeferral final : public Scripted<UnscriptedICoreWebView2Deferral> {
+ public:
+  ScriptedDeferral() : Scripted({IID_ICoreWebView2Deferral}) {}
+  HRESULT STDMETHODCALLTYPE Complete() override;
+  int completed = 0;
+};
+
+class ScriptedWebResourceRequest final
+    : public Scripted<UnscriptedICoreWebView2WebResourceRequest> {
+ public:
+  explicit ScriptedWebResourceRequest(std::wstring uri)
+      : Scripted({IID_ICoreWebView2WebResourceRequest}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+
+ private:
+  std::wstring uri_;
+};
+
+// What CreateWebResourceResponse was given; the body is read out at once.
+class ScriptedWebResourceResponse final
+    : public Scripted<UnscriptedICoreWebView2WebResourceResponse> {
+ public:
+  ScriptedWebResourceResponse(IStream* content, int status, std::wstring reason,
+                              std::wstring headers);
+  std::string body;
+  int status;
+  std::wstring reason;
+  std::wstring headers;
+};
+
+class ScriptedWebResourceRequestedArgs final
+    : public Scripted<UnscriptedICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  explicit ScriptedWebResourceRequestedArgs(std::wstring uri);
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override;
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  ComPtr<ScriptedWebResourceRequest> request;
+  ComPtr<ScriptedDeferral> deferral;
+  ComPtr<ScriptedWebResourceResponse> response;  // as put by the glue
+};
+
+class ScriptedWebMessageArgs final
+    : public Scripted<UnscriptedICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  // A message posted as a string, or (no string) as some other JSON value.
+  explicit ScriptedWebMessageArgs(std::optional<std::wstring> text)
+      : Scripted({IID_ICoreWebView2WebMessageReceivedEventArgs}), text_(std::move(text)) {}
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override;
+
+ private:
+  std::optional<std::wstring> text_;
+};
+
+class ScriptedDownloadOperation final : public Scripted<UnscriptedICoreWebView2DownloadOperation> {
+ public:
+  explicit ScriptedDownloadOperation(std::wstring uri)
+      : Scripted({IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+
+ private:
+  std::wstring uri_;
+};
+
+class ScriptedDownloadStartingArgs final
+    : public Scripted<UnscriptedICoreWebView2DownloadStartingEventArgs> {
+ public:
+  ScriptedDownloadStartingArgs(std::wstring uri, std::wstring proposed_path);
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** out) override;
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override;
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  std::wstring result_file_path;
+  bool handled = false;
+  bool cancelled = false;
+
+ private:
+  ComPtr<ScriptedDownloadOperation> operation_;
+};
+
+class ScriptedProcessFailedArgs final
+    : public Scripted<UnscriptedICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  // Without a reason, the arguments have only the first interface, as on old runtimes.
+  ScriptedProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                            std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason);
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override;
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override;
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason_;
+};
+
+// --- the engine's objects -------------------------------------------------------
+
+class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9> {
+ public:
+  // Answers ICoreWebView2Settings up to ICoreWebView2Settings<level>.
+  explicit ScriptedSettings(int level);
+  HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override;
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
+
+  std::map<std::string, std::wstring> values;  // property -> "1", "0" or the text
+  std::string failing;                         // a property whose put fails
+
+ private:
+  HRESULT put(const char* property, std::wstring value);
+};
+
+class ScriptedProfile final : public Scripted<UnscriptedICoreWebView2Profile> {
+ public:
+  ScriptedProfile() : Scripted({IID_ICoreWebView2Profile}) {}
+  HRESULT STDMETHODCALLTYPE
+  put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override;
+  std::optional<COREWEBVIEW2_PREFERRED_COLOR_SCHEME> color_scheme;
+};
+
+class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_13> {
+ public:
+  ScriptedWebView(int level, ComPtr<ScriptedSettings> settings, ComPtr<ScriptedProfile> profile);
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE
+  RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR method, LPCWSTR parameters,
+      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) override;
+
+#define VIBREL_SCRIPTED_EVENT(Name, Handler)                                                       \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    return Name.add(handler, token);                                                               \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    return Name.remove(token);                                                                     \
+  }                                                                                                \
+  ScriptedEvent<Handler> Name;
+  VIBREL_SCRIPTED_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
+  VIBREL_SCRIPTED_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+  VIBREL_SCRIPTED_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
+  VIBREL_SCRIPTED_EVENT(ContainsFullScreenElementChanged,
+                        ICoreWebView2ContainsFullScreenElementChangedEventHandler)
+  VIBREL_SCRIPTED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+  VIBREL_SCRIPTED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
+  VIBREL_SCRIPTED_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+#undef VIBREL_SCRIPTED_EVENT
+
+  // Every registration still in place, by event.
+  std::size_t registered_handlers() const;
+
+  std::wstring source;
+  std::vector<std::wstring> navigations;      // Navigate, in order
+  std::vector<std::wstring> program_pages;    // NavigateToString, in order
+  std::vector<std::wstring> scripts;          // added, in order
+  std::vector<std::wstring> posted_messages;  // PostWebMessageAsString, in order
+  std::multiset<std::wstring> filters;
+  std::vector<std::wstring> protocol_calls;
+  int reloads = 0;
+  bool contains_full_screen_element = false;
+
+ private:
+  ComPtr<ScriptedSettings> settings_;
+  ComPtr<ScriptedProfile> profile_;
+};
+
+class ScriptedController final : public Scripted<UnscriptedICoreWebView2Controller4> {
+ public:
+  ScriptedController(HWND parent, ComPtr<ScriptedWebView> view);
+  ~ScriptedController() override;
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override;
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+
+  HWND parent;
+  // The engine's own window inside the host, with the engine's drop target on it.
+  HWND engine_window = nullptr;
+  ComPtr<IDropTarget> engine_drop_target;
+  std::vector<RECT> bounds;
+  bool visible = false;
+  int focus_moves = 0;
+  int parent_moves = 0;
+  bool closed = false;
+  std::optional<bool> allow_external_drop;
+
+ private:
+  ComPtr<ScriptedWebView> view_;
+};
+
+class ScriptedControllerOptions final : public Scripted<UnscriptedICoreWebView2ControllerOptions> {
+ public:
+  ScriptedControllerOptions() : Scripted({IID_ICoreWebView2ControllerOptions}) {}
+  HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL value) override;
+  std::optional<bool> in_private;
+};
+
+class ScriptedWebView2Engine;
+
+class ScriptedEnvironment final : public Scripted<UnscriptedICoreWebView2Environment10> {
+ public:
+  ScriptedEnvironment(ScriptedWebView2Engine& engine, int level);
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override;
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override;
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
+      HWND parent, ICoreWebView2ControllerOptions* options,
+      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override;
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override;
+
+  ComPtr<ScriptedControllerOptions> controller_options;
+
+ private:
+  ScriptedWebView2Engine& engine_;
+};
+
+// The engine as a test scripts it. One at a time: the glue reaches it through
+// `create_environment`, a plain function with the loader's signature.
+class ScriptedWebView2Engine {
+ public:
+  ScriptedWebView2Engine();
+  ~ScriptedWebView2Engine();
+  ScriptedWebView2Engine(const ScriptedWebView2Engine&) = delete;
+  ScriptedWebView2Engine& operator=(const ScriptedWebView2Engine&) = delete;
+
+  static HRESULT STDAPICALLTYPE create_environment(
+      PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
+
+  // Runs `task` when the thread's messages are next dispatched, as the engine
+  // completes its asynchronous calls.
+  void later(std::function<void()> task);
+
+  // --- the script ---
+  HRESULT start_result = S_OK;        // what create_environment returns
+  HRESULT environment_result = S_OK;  // what its completion reports
+  HRESULT controller_result = S_OK;
+  int environment_level = 10;  // ICoreWebView2Environment.. up to this
+  int web_view_level = 13;     // ICoreWebView2, ICoreWebView2_2.. up to this
+  int settings_level = 9;
+  std::string failing_setting;  // a settings property whose put fails
+
+  // --- what the glue did ---
+  int environments_created = 0;
+  std::optional<std::wstring> browser_folder;
+  std::optional<std::wstring> user_data_folder;
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  ComPtr<ScriptedEnvironment> environment;
+  ComPtr<ScriptedController> controller;
+  ComPtr<ScriptedWebView> view;
+  ComPtr<ScriptedSettings> settings;
+  ComPtr<ScriptedProfile> profile;
+
+  ComPtr<ScriptedController> make_controller(HWND parent);
+
+ private:
+  static LRESULT CALLBACK window_procedure(HWND, UINT, WPARAM, LPARAM);
+  HWND window_ = nullptr;
+};
+
+// Dispatches the thread's pending messages (the glue's posted answers, the
+// engine's completions).
+void pump_pending_messages();
+
+}  // namespace vibrel::testing

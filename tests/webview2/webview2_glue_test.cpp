@@ -1,0 +1,813 @@
+// The WebView2 glue driven through the SDK's own interfaces, with the engine
+// scripted: what it gives the engine, and how it translates the engine's
+// events for the view's handlers.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_drops.h"
+#include "platform/win32/webview2_host_window.h"
+#include "platform/win32/webview2_local_requests.h"
+#include "scripted_webview2_engine.h"
+#include "webview2_test_window.h"
+
+namespace vibrel::testing {
+namespace {
+
+using platform::EngineEnvironmentOptions;
+using platform::Frame;
+using platform::NavigationRequest;
+using platform::Redirect;
+using platform::ReleaseChannel;
+using platform::ScrollBarStyle;
+using platform::UserGesture;
+using platform::WebViewConfig;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::wstring take(LPWSTR text) {
+  std::wstring out = text ? text : L"";
+  CoTaskMemFree(text);
+  return out;
+}
+
+WebViewConfig basic_config() {
+  WebViewConfig config;
+  config.label = "main";
+  config.start_url = "https://myvibrel.com/dashboard";
+  return config;
+}
+
+// --- the environment ----------------------------------------------------------
+
+struct OptionsCase {
+  EngineEnvironmentOptions options;
+  COREWEBVIEW2_RELEASE_CHANNELS channels;
+  COREWEBVIEW2_CHANNEL_SEARCH_KIND search_kind;
+  COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style;
+};
+
+TEST(WebView2Environment, TheEngineIsCreatedWithEveryOptionAsGiven) {
+  EngineEnvironmentOptions ours{.additional_browser_arguments =
+                                    "--disable-features=msWebOOUI,msPdfOOUI,"
+                                    "msSmartScreenProtection --autoplay-policy=no-user-gesture-"
+                                    "required",
+                                .language = "pt-PT",
+                                .target_compatible_browser_version = "145.0.3800.47",
+                                .are_browser_extensions_enabled = false,
+                                .scroll_bar_style = ScrollBarStyle::Default,
+                                .is_tracking_prevention_enabled = true,
+                                .allow_single_sign_on_using_os_primary_account = false,
+                                .exclusive_user_data_folder_access = false,
+                                .is_custom_crash_reporting_enabled = false,
+                                .release_channels = {ReleaseChannel::Stable, ReleaseChannel::Beta,
+                                                     ReleaseChannel::Dev, ReleaseChannel::Canary}};
+  // Every flag the other way round, and the channels searched from the least stable.
+  EngineEnvironmentOptions opposite{
+      .additional_browser_arguments = "",
+      .language = "en-US",
+      .target_compatible_browser_version = "1.0",
+      .are_browser_extensions_enabled = true,
+      .scroll_bar_style = ScrollBarStyle::FluentOverlay,
+      .is_tracking_prevention_enabled = false,
+      .allow_single_sign_on_using_os_primary_account = true,
+      .exclusive_user_data_folder_access = true,
+      .is_custom_crash_reporting_enabled = true,
+      .release_channels = {ReleaseChannel::Canary, ReleaseChannel::Stable}};
+  const OptionsCase cases[] = {
+      {ours, COREWEBVIEW2_RELEASE_CHANNELS(15), COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE,
+       COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT},
+      {opposite, COREWEBVIEW2_RELEASE_CHANNELS(9), COREWEBVIEW2_CHANNEL_SEARCH_KIND_LEAST_STABLE,
+       COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY},
+  };
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(c.options.language);
+    ScriptedWebView2Engine engine;
+    auto context = platform::create_webview2_engine_context(
+        std::filesystem::path(L"C:\\profile\\com.myvibrel.app"), c.options,
+        &ScriptedWebView2Engine::create_environment);
+    ASSERT_TRUE(context) << context.error().description;
+    EXPECT_FALSE(engine.browser_folder);
+    EXPECT_EQ(engine.user_data_folder, L"C:\\profile\\com.myvibrel.app");
+    EXPECT_EQ((*context)->user_data_folder(),
+              std::filesystem::path(L"C:\\profile\\com.myvibrel.app"));
+
+    ICoreWebView2EnvironmentOptions* options = engine.options.Get();
+    ASSERT_NE(options, nullptr);
+    LPWSTR text = nullptr;
+    BOOL flag = FALSE;
+    ASSERT_EQ(options->get_AdditionalBrowserArguments(&text), S_OK);
+    EXPECT_EQ(take(text), platform::to_wide(c.options.additional_browser_arguments));
+    ASSERT_EQ(options->get_Language(&text), S_OK);
+    EXPECT_EQ(take(text), platform::to_wide(c.options.language));
+    ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(&text), S_OK);
+    EXPECT_EQ(take(text), platform::to_wide(c.options.target_compatible_browser_version));
+    ASSERT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&flag), S_OK);
+    EXPECT_EQ(flag != FALSE, c.options.allow_single_sign_on_using_os_primary_account);
+
+    auto o2 = platform::query<ICoreWebView2EnvironmentOptions2>(
+        options, IID_ICoreWebView2EnvironmentOptions2);
+    auto o3 = platform::query<ICoreWebView2EnvironmentOptions3>(
+        options, IID_ICoreWebView2EnvironmentOptions3);
+    auto o4 = platform::query<ICoreWebView2EnvironmentOptions4>(
+        options, IID_ICoreWebView2EnvironmentOptions4);
+    auto o5 = platform::query<ICoreWebView2EnvironmentOptions5>(
+        options, IID_ICoreWebView2EnvironmentOptions5);
+    auto o6 = platform::query<ICoreWebView2EnvironmentOptions6>(
+        options, IID_ICoreWebView2EnvironmentOptions6);
+    auto o7 = platform::query<ICoreWebView2EnvironmentOptions7>(
+        options, IID_ICoreWebView2EnvironmentOptions7);
+    auto o8 = platform::query<ICoreWebView2EnvironmentOptions8>(
+        options, IID_ICoreWebView2EnvironmentOptions8);
+    ASSERT_TRUE(o2 && o3 && o4 && o5 && o6 && o7 && o8);
+    ASSERT_EQ(o2->get_ExclusiveUserDataFolderAccess(&flag), S_OK);
+    EXPECT_EQ(flag != FALSE, c.options.exclusive_user_data_folder_access);
+    ASSERT_EQ(o3->get_IsCustomCrashReportingEnabled(&flag), S_OK);
+    EXPECT_EQ(flag != FALSE, c.options.is_custom_crash_reporting_enabled);
+    UINT32 schemes = 7;
+    ICoreWebView2CustomSchemeRegistration** registrations = nullptr;
+    ASSERT_EQ(o4->GetCustomSchemeRegistrations(&schemes, &registrations), S_OK);
+    EXPECT_EQ(schemes, 0u);
+    ASSERT_EQ(o5->get_EnableTrackingPrevention(&flag), S_OK);
+    EXPECT_EQ(flag != FALSE, c.options.is_tracking_prevention_enabled);
+    ASSERT_EQ(o6->get_AreBrowserExtensionsEnabled(&flag), S_OK);
+    EXPECT_EQ(flag != FALSE, c.options.are_browser_extensions_enabled);
+    COREWEBVIEW2_RELEASE_CHANNELS channels{};
+    COREWEBVIEW2_CHANNEL_SEARCH_KIND search_kind{};
+    COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style{};
+    ASSERT_EQ(o7->get_ReleaseChannels(&channels), S_OK);
+    EXPECT_EQ(channels, c.channels);
+    ASSERT_EQ(o7->get_ChannelSearchKind(&search_kind), S_OK);
+    EXPECT_EQ(search_kind, c.search_kind);
+    ASSERT_EQ(o8->get_ScrollBarStyle(&scroll_bar_style), S_OK);
+    EXPECT_EQ(scroll_bar_style, c.scroll_bar_style);
+  }
+}
+
+TEST(WebView2Environment, AFailureOfTheEngineIsAnErrorNamingItsCode) {
+  struct Case {
+    HRESULT start;
+    HRESULT completion;
+    const char* code;
+  };
+  for (Case c : {Case{HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), S_OK, "0x80070002"},
+                 Case{S_OK, E_ACCESSDENIED, "0x80070005"}}) {
+    ScriptedWebView2Engine engine;
+    engine.start_result = c.start;
+    engine.environment_result = c.completion;
+    auto context = platform::create_webview2_engine_context(
+        std::nullopt, {}, &ScriptedWebView2Engine::create_environment);
+    ASSERT_FALSE(context);
+    EXPECT_THAT(context.error().description, HasSubstr(c.code));
+    EXPECT_FALSE(engine.user_data_folder);  // none given: the engine's own default
+  }
+}
+
+// The engine completes through the thread's messages: the wait must dispatch
+// them, handle other windows' messages meanwhile, and leave a quit request
+// for the loop that owns it.
+TEST(WebView2Environment, TheWaitDispatchesWindowMessagesAndKeepsAQuitRequest) {
+  ScriptedWebView2Engine engine;
+  TestWindow window;
+  bool resized_meanwhile = false;
+  engine.later([&] {
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
+    resized_meanwhile = true;
+  });
+  PostQuitMessage(3);
+  auto context = platform::create_webview2_engine_context(
+      std::nullopt, {}, &ScriptedWebView2Engine::create_environment);
+  ASSERT_TRUE(context) << context.error().description;
+  EXPECT_TRUE(resized_meanwhile);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 3u);
+}
+
+// --- the view -----------------------------------------------------------------
+
+class WebView2ViewTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::WebView> make(WebViewConfig config = basic_config()) {
+    auto view = rig_.make_view(std::move(config));
+    EXPECT_TRUE(view) << (view ? "" : view.error().description);
+    return view ? std::move(*view) : nullptr;
+  }
+  ScriptedWebView& engine_view() { return *rig_.engine.view.Get(); }
+
+  WebView2Rig rig_;
+};
+
+TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAndStartPage) {
+  WebViewConfig config = basic_config();
+  config.preferred_color_scheme = platform::Theme::Dark;
+  config.page_scripts = {"window.first = 1;", "window.second = 2;"};
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  ScriptedWebView2Engine& engine = rig_.engine;
+
+  ASSERT_TRUE(engine.environment->controller_options);
+  EXPECT_EQ(engine.environment->controller_options->in_private, false);
+  ScriptedController& controller = *engine.controller.Get();
+  HWND host = GetParent(controller.engine_window);
+  ASSERT_NE(host, nullptr);
+  wchar_t class_name[64];
+  GetClassNameW(host, class_name, 64);
+  EXPECT_STREQ(class_name, platform::kWebView2HostClassName);
+  EXPECT_EQ(GetParent(host), rig_.window.hwnd());
+  EXPECT_EQ(GetWindowLongW(host, GWL_STYLE) & (WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE),
+            WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE);
+  RECT client = rig_.window.client();
+  ASSERT_FALSE(controller.bounds.empty());
+  EXPECT_TRUE(EqualRect(&controller.bounds.back(), &client));
+  EXPECT_EQ(controller.allow_external_drop, false);
+  EXPECT_TRUE(controller.visible);
+  EXPECT_GE(controller.focus_moves, 1);
+
+  std::map<std::string, std::wstring> expected{{"IsStatusBarEnabled", L"0"},
+                                               {"AreDefaultContextMenusEnabled", L"1"},
+                                               {"IsZoomControlEnabled", L"0"},
+                                               {"IsPinchZoomEnabled", L"0"},
+                                               {"AreDevToolsEnabled", L"0"},
+                                               {"IsScriptEnabled", L"1"},
+                                               {"IsGeneralAutofillEnabled", L"1"},
+                                               {"IsSwipeNavigationEnabled", L"0"},
+                                               {"IsNonClientRegionSupportEnabled", L"1"}};
+  // The user agent and the browser keys are left to the engine: never put.
+  EXPECT_EQ(engine.settings->values, expected);
+  EXPECT_EQ(engine.profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK);
+
+  // The channel first, the page scripts in the top frame only, the channel
+  // taken away last; all before the start page.
+  ASSERT_EQ(engine_view().scripts.size(), 4u);
+  EXPECT_EQ(engine_view().scripts[0], platform::to_wide(platform::webview2_channel_script()));
+  EXPECT_EQ(engine_view().scripts[1],
+            platform::to_wide(platform::webview2_top_frame_script("window.first = 1;")));
+  EXPECT_EQ(engine_view().scripts[2],
+            platform::to_wide(platform::webview2_top_frame_script("window.second = 2;")));
+  EXPECT_EQ(engine_view().scripts[3],
+            platform::to_wide(platform::webview2_channel_cleanup_script()));
+  EXPECT_THAT(engine_view().navigations, ElementsAre(L"https://myvibrel.com/dashboard"));
+  EXPECT_THAT(engine_view().filters, ElementsAre());  // no local-request handler, no filter
+}
+
+TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsTheView) {
+  struct Case {
+    int level;
+    std::string failing;
+    bool made;
+    std::vector<std::string> set;
+  };
+  const std::vector<std::string> base{"AreDefaultContextMenusEnabled", "AreDevToolsEnabled",
+                                      "IsScriptEnabled", "IsStatusBarEnabled",
+                                      "IsZoomControlEnabled"};
+  const Case cases[] = {
+      {1, "", true, base},
+      // A runtime too old for the property: skipped.
+      {8,
+       "IsNonClientRegionSupportEnabled",
+       true,
+       {"AreDefaultContextMenusEnabled", "AreDevToolsEnabled", "IsGeneralAutofillEnabled",
+        "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled", "IsSwipeNavigationEnabled",
+        "IsZoomControlEnabled"}},
+      // The interface is there and the call fails: the view is not made.
+      {9, "IsNonClientRegionSupportEnabled", false, {}},
+      {9, "AreDevToolsEnabled", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    SCOPED_TRACE(c.failing);
+    WebView2Rig rig;
+    rig.engine.settings_level = c.level;
+    rig.engine.failing_setting = c.failing;
+    auto view = rig.make_view(basic_config());
+    ASSERT_EQ(bool(view), c.made);
+    if (!view) {
+      EXPECT_THAT(view.error().description, HasSubstr(c.failing));
+      EXPECT_THAT(view.error().description, HasSubstr("0x80070005"));
+      EXPECT_TRUE(rig.engine.controller->closed);
+      EXPECT_EQ(rig.engine.view->registered_handlers(), 0u);
+      continue;
+    }
+    std::vector<std::string> set;
+    for (const auto& [property, value] : rig.engine.settings->values) set.push_back(property);
+    EXPECT_EQ(set, c.set);
+  }
+}
+
+TEST_F(WebView2ViewTest, AnOldRuntimeGetsAPlainControllerAndKeepsItsOwnDownloadsAndColours) {
+  rig_.engine.environment_level = 9;
+  rig_.engine.web_view_level = 3;
+  WebViewConfig config = basic_config();
+  config.handlers.download_starting = [](const platform::DownloadRequest&) {
+    return platform::DownloadDecision{};
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(rig_.engine.environment->controller_options);
+  EXPECT_EQ(engine_view().DownloadStarting.registered(), 0u);
+  EXPECT_FALSE(rig_.engine.profile->color_scheme);
+}
+
+TEST_F(WebView2ViewTest, ControllerFailureIsAnErrorAndLeavesNoWindowBehind) {
+  rig_.engine.controller_result = E_FAIL;
+  auto view = rig_.make_view(basic_config());
+  ASSERT_FALSE(view);
+  EXPECT_THAT(view.error().description, HasSubstr("0x80004005"));
+  EXPECT_EQ(FindWindowExW(rig_.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr),
+            nullptr);
+}
+
+TEST_F(WebView2ViewTest, TheViewFollowsItsWindowsSizeMovesAndFocus) {
+  auto view = make();
+  ASSERT_TRUE(view);
+  ScriptedController& controller = *rig_.engine.controller.Get();
+  HWND host = GetParent(controller.engine_window);
+
+  RECT frame{0, 0, 1000, 700};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  SetWindowPos(rig_.window.hwnd(), nullptr, 40, 50, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER);
+  pump_pending_messages();
+  RECT client = rig_.window.client();
+  RECT host_rect{};
+  GetClientRect(host, &host_rect);
+  EXPECT_TRUE(EqualRect(&host_rect, &client));
+  EXPECT_TRUE(EqualRect(&controller.bounds.back(), &client));
+  EXPECT_GE(controller.parent_moves, 1);
+
+  int focus_moves = controller.focus_moves;
+  SetFocus(host);
+  EXPECT_EQ(controller.focus_moves, focus_moves + 1);
+}
+
+TEST_F(WebView2ViewTest, NavigationsReachTheHandlerAsTheEngineAnnouncedThem) {
+  std::vector<NavigationRequest> asked;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [&](const NavigationRequest& navigation) {
+    asked.push_back(navigation);
+    return navigation.uri.starts_with("https://myvibrel.com/");
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+
+  struct Case {
+    const wchar_t* uri;
+    bool sub_frame;
+    bool redirected;
+    bool user;
+    bool asked;
+    bool cancelled;
+    Frame frame;
+  };
+  const Case cases[] = {
+      {L"https://myvibrel.com/settings", false, false, true, true, false, Frame::Main},
+      {L"https://elsewhere.example/", false, false, true, true, true, Frame::Main},
+      // A redirect hop is judged like the first request.
+      {L"https://elsewhere.example/landing", false, true, false, true, true, Frame::Main},
+      // A sub-frame's network loads are its own; anything else is judged.
+      {L"https://ads.example/frame", true, false, false, false, false, Frame::Sub},
+      {L"mailto:someone@example.com", true, false, false, true, true, Frame::Sub},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.uri));
+    asked.clear();
+    auto args = make_scripted<ScriptedNavigationStartingArgs>(c.uri, c.redirected, c.user);
+    if (c.sub_frame) {
+      engine_view().FrameNavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+    } else {
+      engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+    }
+    EXPECT_EQ(args->cancelled, c.cancelled);
+    ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+    if (!c.asked) continue;
+    EXPECT_EQ(asked[0].uri, platform::to_utf8(c.uri));
+    EXPECT_EQ(asked[0].frame, c.frame);
+    EXPECT_EQ(asked[0].redirect, c.redirected ? Redirect::Yes : Redirect::No);
+    EXPECT_EQ(asked[0].user_gesture, c.user ? UserGesture::Yes : UserGesture::No);
+  }
+}
+
+TEST_F(WebView2ViewTest, AHandlerThatThrowsRefusesTheNavigation) {
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [](const NavigationRequest&) -> bool {
+    throw std::runtime_error("policy failed");
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto args = make_scripted<ScriptedNavigationStartingArgs>(L"https://myvibrel.com/", false, true);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+  EXPECT_TRUE(args->cancelled);
+}
+
+TEST_F(WebView2ViewTest, NewWindowRequestsOpenNothing) {
+  bool asked = false;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [&](const NavigationRequest&) { return asked = true; };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  for (bool user : {false, true}) {
+    auto args = make_scripted<ScriptedNewWindowArgs>(L"https://elsewhere.example/", user);
+    engine_view().NewWindowRequested.raise(rig_.engine.view.Get(), args.Get());
+    EXPECT_TRUE(args->handled);
+  }
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(engine_view().navigations.size(), 1u);  // the start page only
+}
+
+TEST_F(WebView2ViewTest, ALocalRequestIsAnsweredLaterWithTheExactBytesAndHeaders) {
+  std::vector<platform::SchemeRequest> requests;
+  WebViewConfig config = basic_config();
+  config.handlers.local_request = [&](platform::SchemeRequest request) {
+    requests.push_back(std::move(request));
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  EXPECT_THAT(engine_view().filters, ElementsAre(platform::kLocalOriginFilter));
+
+  auto args =
+      make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/app.js?x=1");
+  engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), args.Get());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].uri, "http://vibrel.localhost/app.js?x=1");
+  ASSERT_TRUE(args->deferral);
+  EXPECT_EQ(args->deferral->completed, 0);  // held until the answer comes
+
+  // Answered off the user-interface thread, as the asset table's answers are.
+  const std::string body("<p>\xE2\x80\xA6</p>\r\n\0tail", 17);
+  std::thread worker([&] {
+    requests[0].responder->respond(
+        platform::SchemeResponse{200,
+                                 {{"Access-Control-Allow-Origin", "https://myvibrel.com"},
+                                  {"Content-Type", "text/javascript"}},
+                                 std::vector<std::uint8_t>(body.begin(), body.end())});
+  });
+  worker.join();
+  EXPECT_EQ(args->deferral->completed, 0);  // the engine is only touched on its own thread
+  pump_pending_messages();
+  ASSERT_EQ(args->deferral->completed, 1);
+  ASSERT_TRUE(args->response);
+  EXPECT_EQ(args->response->status, 200);
+  EXPECT_EQ(args->response->reason, L"OK");
+  EXPECT_EQ(args->response->headers,
+            L"Access-Control-Allow-Origin: https://myvibrel.com\r\nContent-Type: text/javascript");
+  EXPECT_EQ(args->response->body, body);
+
+  // A second answer changes nothing; a responder dropped unanswered answers
+  // with an error, so the request neither waits nor reaches the network.
+  requests[0].responder->respond(platform::SchemeResponse{404, {}, {}});
+  auto dropped = make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/");
+  engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), dropped.Get());
+  requests.clear();
+  pump_pending_messages();
+  EXPECT_EQ(args->deferral->completed, 1);
+  ASSERT_EQ(dropped->deferral->completed, 1);
+  ASSERT_TRUE(dropped->response);
+  EXPECT_EQ(dropped->response->status, 500);
+}
+
+TEST_F(WebView2ViewTest, BridgeMessagesTravelWithTheirIdsAndAnswersGoBackToThePage) {
+  std::vector<platform::ScriptMessage> messages;
+  WebViewConfig config = basic_config();
+  config.handlers.script_message = [&](platform::ScriptMessage message) {
+    messages.push_back(std::move(message));
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto post = [&](std::optional<std::wstring> text) {
+    auto args = make_scripted<ScriptedWebMessageArgs>(std::move(text));
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  // Not the channel's form: dropped before any handler.
+  post(std::nullopt);
+  post(L"no id here");
+  post(L":no id");
+  post(L"12x:not a number");
+  EXPECT_TRUE(messages.empty());
+
+  post(L"7:{\"key\":\"k\",\"cmd\":\"x\",\"args\":{}}");
+  post(L"8:second");
+  post(L"9:third");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].body, "{\"key\":\"k\",\"cmd\":\"x\",\"args\":{}}");
+  std::thread worker([&] {
+    messages[0].reply->reject("\"Command x not found\"");
+    messages[1].reply->resolve("{\"a\":[1,2]}");
+  });
+  worker.join();
+  messages[2].reply.reset();  // unanswered: the page's promise stays pending
+  pump_pending_messages();
+  EXPECT_THAT(engine_view().posted_messages,
+              ElementsAre(L"{\"id\":7,\"error\":\"\\\"Command x not found\\\"\"}",
+                          L"{\"id\":8,\"ok\":\"{\\\"a\\\":[1,2]}\"}"));
+}
+
+TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
+  auto folder = std::filesystem::temp_directory_path() / "vibrel-webview2-downloads";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "report.pdf") << "older";
+  auto read_older = [&] {
+    std::ifstream older(folder / "report.pdf");
+    return std::string(std::istreambuf_iterator<char>(older), {});
+  };
+  std::vector<platform::DownloadRequest> asked;
+  bool allow = true;
+  WebViewConfig config = basic_config();
+  config.handlers.download_starting = [&](const platform::DownloadRequest& request) {
+    asked.push_back(request);
+    return platform::DownloadDecision{allow, request.proposed_path};
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+
+  auto start = [&](const std::filesystem::path& proposed) {
+    auto args = make_scripted<ScriptedDownloadStartingArgs>(L"https://myvibrel.com/report",
+                                                            proposed.wstring());
+    engine_view().DownloadStarting.raise(rig_.engine.view.Get(), args.Get());
+    return args;
+  };
+  auto taken = start(folder / "report.pdf");
+  EXPECT_TRUE(taken->handled);
+  EXPECT_FALSE(taken->cancelled);
+  EXPECT_EQ(std::filesystem::path(taken->result_file_path), folder / "report (1).pdf");
+  EXPECT_EQ(read_older(), "older");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].source_uri, "https://myvibrel.com/report");
+  EXPECT_EQ(std::filesystem::path(platform::to_wide(asked[0].proposed_path)),
+            folder / "report.pdf");
+
+  auto free = start(folder / "notes.txt");
+  EXPECT_TRUE(free->handled);
+  EXPECT_EQ(std::filesystem::path(free->result_file_path), folder / "notes.txt");
+
+  allow = false;
+  auto refused = start(folder / "other.txt");
+  EXPECT_TRUE(refused->cancelled);
+  EXPECT_FALSE(refused->handled);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(WebView2ViewTest, FullScreenContentTakesTheWindowFullScreenAndBack) {
+  auto view = make();
+  ASSERT_TRUE(view);
+  for (bool contains : {true, false}) {
+    engine_view().contains_full_screen_element = contains;
+    engine_view().ContainsFullScreenElementChanged.raise(rig_.engine.view.Get(), nullptr);
+  }
+  EXPECT_THAT(rig_.full_screen_requests, ElementsAre(true, false));
+
+  // A handler of the view's own takes the place of the window's default.
+  std::vector<bool> handled;
+  WebView2Rig rig;
+  WebViewConfig config = basic_config();
+  config.handlers.full_screen_changed = [&](bool full) { handled.push_back(full); };
+  auto own = rig.make_view(std::move(config));
+  ASSERT_TRUE(own);
+  rig.engine.view->contains_full_screen_element = true;
+  rig.engine.view->ContainsFullScreenElementChanged.raise(rig.engine.view.Get(), nullptr);
+  EXPECT_THAT(handled, ElementsAre(true));
+  EXPECT_TRUE(rig.full_screen_requests.empty());
+}
+
+TEST_F(WebView2ViewTest, APageClosingItsWindowTakesTheViewAwayButNotTheWindow) {
+  std::unique_ptr<platform::WebView> view;
+  int closes = 0;
+  WebViewConfig config = basic_config();
+  config.handlers.close_requested = [&] {
+    ++closes;
+    view.reset();  // what the owner does: the view goes
+  };
+  view = make(std::move(config));
+  ASSERT_TRUE(view);
+  HWND host = GetParent(rig_.engine.controller->engine_window);
+  engine_view().WindowCloseRequested.raise(rig_.engine.view.Get(), nullptr);
+  EXPECT_FALSE(IsWindow(host));
+  EXPECT_TRUE(IsWindow(rig_.window.hwnd()));
+  EXPECT_EQ(closes, 0);  // told after the engine's callback has returned
+  pump_pending_messages();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(view);
+  EXPECT_TRUE(rig_.engine.controller->closed);
+  EXPECT_EQ(engine_view().registered_handlers(), 0u);
+}
+
+TEST_F(WebView2ViewTest, TheEnginesProcessFailuresReachTheHandlers) {
+  std::vector<platform::ProcessEnd> ends;
+  std::vector<bool> responsive;
+  WebViewConfig config = basic_config();
+  config.handlers.process_ended = [&](platform::ProcessEnd end) { ends.push_back(end); };
+  config.handlers.responsiveness_changed = [&](bool answers) { responsive.push_back(answers); };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  using Reason = std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON>;
+  auto fail = [&](COREWEBVIEW2_PROCESS_FAILED_KIND kind, Reason reason) {
+    auto args = make_scripted<ScriptedProcessFailedArgs>(kind, reason);
+    engine_view().ProcessFailed.raise(rig_.engine.view.Get(), args.Get());
+  };
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY);
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, std::nullopt);  // an old runtime
+  // A sub-frame's or a helper's process leaves the page standing.
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+  using platform::ProcessEnd;
+  EXPECT_THAT(ends, ElementsAre(ProcessEnd::Crashed, ProcessEnd::OutOfMemory, ProcessEnd::Ended,
+                                ProcessEnd::Crashed));
+  EXPECT_THAT(responsive, ElementsAre(false));
+}
+
+TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
+  bool judged = false;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [&](const NavigationRequest&) { return judged = true; };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
+
+  view->show_program_page("<p>stopped</p>", "https://myvibrel.com/dashboard");
+  EXPECT_THAT(engine_view().program_pages, ElementsAre(L"<p>stopped</p>"));
+  engine_view().source = L"about:blank";
+  auto own = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), own.Get());
+  EXPECT_FALSE(judged);  // the view's own page
+  EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
+  view->reload();  // loads the address itself
+  EXPECT_EQ(engine_view().navigations.back(), L"https://myvibrel.com/dashboard");
+  EXPECT_EQ(engine_view().reloads, 0);
+
+  view->end_page_process();
+  EXPECT_THAT(engine_view().protocol_calls, ElementsAre(L"Page.crash"));
+}
+
+// --- drops --------------------------------------------------------------------
+
+// A data object holding one list of files, as Explorer gives it.
+class FileList final : public Scripted<IDataObject> {
+ public:
+  explicit FileList(std::vector<std::wstring> paths)
+      : Scripted({IID_IDataObject}), paths_(std::move(paths)) {}
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
+    std::wstring list;
+    for (const auto& path : paths_) list += path + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<std::wstring> paths_;
+};
+
+TEST_F(WebView2ViewTest, DropsAreTheHostsOnEveryWindowOfTheView) {
+  std::vector<platform::DragEvent> events;
+  WebViewConfig config = basic_config();
+  config.handlers.drag = [&](const platform::DragEvent& event) { events.push_back(event); };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  ScriptedController& controller = *rig_.engine.controller.Get();
+  HWND host = GetParent(controller.engine_window);
+  // The engine's target was let go (the view could not have registered its
+  // own otherwise), and the windows now hold another one.
+  auto spare = platform::make_webview2_drop_target(host, nullptr);
+  for (HWND window : {host, controller.engine_window}) {
+    EXPECT_EQ(RegisterDragDrop(window, spare.Get()), DRAGDROP_E_ALREADYREGISTERED);
+  }
+
+  auto target = platform::make_webview2_drop_target(
+      host, [&](const platform::DragEvent& event) { events.push_back(event); });
+  POINT origin{0, 0};
+  ClientToScreen(host, &origin);
+  auto files = make_scripted<FileList>(std::vector<std::wstring>{L"C:\\a.txt", L"C:\\b c.txt"});
+  DWORD effect = DROPEFFECT_NONE;
+  target->DragEnter(files.Get(), 0, POINTL{origin.x + 5, origin.y + 6}, &effect);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+  target->DragLeave();
+  target->Drop(files.Get(), 0, POINTL{origin.x + 7, origin.y + 8}, &effect);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, platform::DragKind::Entered);
+  EXPECT_EQ(events[0].x, 5);
+  EXPECT_EQ(events[0].y, 6);
+  EXPECT_EQ(events[1].kind, platform::DragKind::Left);
+  EXPECT_EQ(events[2].kind, platform::DragKind::Dropped);
+  EXPECT_THAT(events[2].paths, ElementsAre("C:\\a.txt", "C:\\b c.txt"));
+  EXPECT_EQ(events[2].x, 7);
+
+  view.reset();
+  for (HWND window : {host, controller.engine_window}) {
+    if (IsWindow(window)) {
+      EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
+    }
+  }
+}
+
+// --- teardown -----------------------------------------------------------------
+
+TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhenTheViewGoes) {
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [](const NavigationRequest&) { return true; };
+  config.handlers.local_request = [](platform::SchemeRequest) {};
+  config.handlers.script_message = [](platform::ScriptMessage) {};
+  config.handlers.download_starting = [](const platform::DownloadRequest&) {
+    return platform::DownloadDecision{};
+  };
+  config.handlers.full_screen_changed = [](bool) {};
+  config.handlers.close_requested = [] {};
+  config.handlers.process_ended = [](platform::ProcessEnd) {};
+  config.handlers.drag = [](const platform::DragEvent&) {};
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  ScriptedWebView& engine = engine_view();
+  EXPECT_EQ(engine.registered_handlers(), 9u);
+  HWND host = GetParent(rig_.engine.controller->engine_window);
+
+  view.reset();
+  rig_.context.reset();
+  pump_pending_messages();
+  EXPECT_EQ(engine.registered_handlers(), 0u);
+  for (int added :
+       {engine.NavigationStarting.added(), engine.FrameNavigationStarting.added(),
+        engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
+        engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
+        engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
+        engine.DownloadStarting.added()}) {
+    EXPECT_EQ(added, 1);
+  }
+  EXPECT_TRUE(engine.filters.empty());
+  EXPECT_TRUE(rig_.engine.controller->closed);
+  EXPECT_FALSE(IsWindow(host));
+  // Only the scripted engine holds its objects now.
+  EXPECT_EQ(rig_.engine.environment->references(), 1u);
+  EXPECT_EQ(rig_.engine.controller->references(), 1u);
+  EXPECT_EQ(rig_.engine.view->references(), 2u);      // and the controller
+  EXPECT_EQ(rig_.engine.settings->references(), 2u);  // and the view
+  EXPECT_EQ(rig_.engine.profile->references(), 2u);
+  EXPECT_EQ(rig_.engine.environment->controller_options->references(), 1u);
+}
+
+TEST_F(WebView2ViewTest, AnswersStillHeldWhenTheViewGoesAreDroppedQuietly) {
+  std::vector<platform::ScriptMessage> messages;
+  std::vector<platform::SchemeRequest> requests;
+  WebViewConfig config = basic_config();
+  config.handlers.script_message = [&](platform::ScriptMessage m) {
+    messages.push_back(std::move(m));
+  };
+  config.handlers.local_request = [&](platform::SchemeRequest r) {
+    requests.push_back(std::move(r));
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto message = make_scripted<ScriptedWebMessageArgs>(L"1:call");
+  engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), message.Get());
+  auto request = make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/");
+  engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), request.Get());
+  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(requests.size(), 1u);
+  view.reset();
+  messages[0].reply->resolve("1");
+  requests[0].responder->respond(platform::SchemeResponse{});
+  messages.clear();
+  requests.clear();
+  pump_pending_messages();
+  EXPECT_TRUE(engine_view().posted_messages.empty());
+  EXPECT_EQ(request->deferral->completed, 0);
+}
+
+}  // namespace
+}  // namespace vibrel::testing
