@@ -7,6 +7,8 @@
 ; (the build's vibrel_installer target passes them; see scripts/package-windows.sh)
 
 Unicode true
+; A 64-bit installer for a 64-bit program (and for 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

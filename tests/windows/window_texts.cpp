@@ -3,13 +3,13 @@
 // "class: text" (UTF-8, one control per line; a text's own line feeds are
 // written as \n). Exits 1 when no such window exists.
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <string>
 
 #include "platform/win32/win32_windows.h"
 #include "win32_test_support.h"
-
-#include <shellapi.h>
 
 namespace {
 
