@@ -4,7 +4,7 @@
 ; profile (%LOCALAPPDATA%\com.myvibrel.app) is the user's and stays.
 ;
 ; makensis -DVERSION=1.0.0 -DEXE=... -DLOADER=... -DICON=... -DOUTFILE=... vibrel.nsi
-; (the build's vibrel_installer target passes them; see scripts/package-windows.sh)
+; (the build's vibrel_installer target passes them)
 
 Unicode true
 ; A 64-bit installer for a 64-bit program (and for 64-bit-only Wine).
