@@ -89,7 +89,8 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.handlers = handlers(platform, parent, request);
   auto recovery = std::make_shared<PageRecovery>(platform, config.start_url);
   PageRecovery::install(recovery, config.handlers);
-  handle_site_permissions(config.handlers, site_permission_store(runtime, *folder), *context);
+  handle_site_permissions(config.handlers, site_permission_store(platform, runtime, *folder),
+                          *context);
   auto view = parent.create_web_view(**context, std::move(config));
   if (!view) {
     return std::unexpected(

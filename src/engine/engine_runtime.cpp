@@ -25,20 +25,25 @@ std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire
   });
   if (context) {
     (*context)->set_notification_permissions(
-        site_permission_store(runtime, folder)->notification_permissions());
+        site_permission_store(platform, runtime, folder)->notification_permissions());
   }
   return context;
 }
 
 std::shared_ptr<SitePermissionStore> site_permission_store(
-    EngineRuntime& runtime, const std::optional<std::filesystem::path>& folder) {
+    platform::Platform& platform, EngineRuntime& runtime,
+    const std::optional<std::filesystem::path>& folder) {
   auto& store = runtime.site_permission_stores[folder];
   if (!store) {
     store = std::make_shared<SitePermissionStore>(
-        folder ? SitePermissionStore::open(*folder / kSitePermissionFileName)
+        folder ? SitePermissionStore::open(platform, *folder / kSitePermissionFileName)
                : SitePermissionStore());
   }
   return store;
+}
+
+void finish_writes(EngineRuntime& runtime) {
+  for (auto& [folder, store] : runtime.site_permission_stores) store->finish_writes();
 }
 
 }  // namespace vibrel

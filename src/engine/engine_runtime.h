@@ -42,6 +42,10 @@ std::expected<std::shared_ptr<platform::EngineContext>, platform::Error> acquire
 // The answers to sites' permission requests kept in `folder` (in memory only
 // when there is no folder), read on first use.
 std::shared_ptr<SitePermissionStore> site_permission_store(
-    EngineRuntime& runtime, const std::optional<std::filesystem::path>& folder);
+    platform::Platform& platform, EngineRuntime& runtime,
+    const std::optional<std::filesystem::path>& folder);
+
+// At the end of the run: waits until the answers given are on the disk.
+void finish_writes(EngineRuntime& runtime);
 
 }  // namespace vibrel

@@ -1,7 +1,9 @@
 #include "engine/site_permission_store.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
@@ -85,15 +87,28 @@ std::optional<Answers> parse(const std::string& text) {
   return answers;
 }
 
+struct Text {
+  std::string text;
+  bool too_large = false;
+};
+
 // None when the file cannot be read whole (a folder in its place, no access,
-// an I/O error).
-std::optional<std::string> read_text(const std::filesystem::path& file) {
+// an I/O error). Past `limit` it stops reading: the file may be huge, or a
+// device that never ends.
+std::optional<Text> read_text(const std::filesystem::path& file, std::size_t limit) {
   try {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text(std::istreambuf_iterator<char>(in), {});
+    Text out;
+    out.text.resize(limit + 1);
+    in.read(out.text.data(), static_cast<std::streamsize>(out.text.size()));
     if (in.bad()) return std::nullopt;
-    return text;
+    out.text.resize(static_cast<std::size_t>(in.gcount()));
+    if (out.text.size() > limit) {
+      out.text.clear();
+      out.too_large = true;
+    }
+    return out;
   } catch (const std::exception&) {
     return std::nullopt;  // the stream's buffer throws where a read fails
   }
@@ -101,47 +116,123 @@ std::optional<std::string> read_text(const std::filesystem::path& file) {
 
 }  // namespace
 
-SitePermissionStore SitePermissionStore::open(std::filesystem::path file) {
+struct SitePermissionStore::State {
+  Answers answers;
+
+  // Where the answers are written; none when they are kept in memory only.
+  platform::Platform* platform = nullptr;
+  std::filesystem::path file;
+
+  // Main thread only.
+  std::uint64_t changes = 0;  // how many changes the answers have seen
+  bool writing = false;       // a write is under way in the background
+  bool again = false;         // and the answers changed after it took them
+
+  // Held for each write of the file, and guards `written`: the count of
+  // changes the file holds. A write never replaces newer answers with older.
+  std::mutex file_mutex;
+  std::uint64_t written = 0;
+};
+
+namespace {
+
+using State = std::shared_ptr<SitePermissionStore::State>;
+
+// Writes `answers`, as of change number `change`, unless the file holds
+// those or newer already.
+void write_if_newer(SitePermissionStore::State& state, const Answers& answers,
+                    std::uint64_t change) {
+  std::lock_guard lock(state.file_mutex);
+  if (state.written >= change) return;
+  if (platform::replace_file(state.file, serialize(answers))) state.written = change;
+}
+
+// One write at a time, in the background; the answers of a change made
+// meanwhile are written by the next, started when this one is done.
+void start_write(const State& state) {
+  state->writing = true;
+  state->again = false;
+  platform::run_in_background(
+      *state->platform,
+      [state, answers = state->answers, change = state->changes] {
+        write_if_newer(*state, answers, change);
+        return true;
+      },
+      [state](bool) {
+        state->writing = false;
+        if (state->again) start_write(state);
+      });
+}
+
+void changed(const State& state) {
+  ++state->changes;
+  if (!state->platform) return;
+  if (state->writing) {
+    state->again = true;
+  } else {
+    start_write(state);
+  }
+}
+
+}  // namespace
+
+SitePermissionStore::SitePermissionStore() : state_(std::make_shared<State>()) {}
+
+SitePermissionStore SitePermissionStore::open(platform::Platform& platform,
+                                              std::filesystem::path file) {
   SitePermissionStore store;
-  store.file_ = std::move(file);
   std::error_code error;
-  if (!std::filesystem::exists(*store.file_, error) && !error) return store;
-  auto text = read_text(*store.file_);
-  if (auto answers = text ? parse(*text) : std::nullopt) {
-    store.answers_ = std::move(*answers);
+  if (!std::filesystem::exists(file, error) && !error) {
+    store.state_->platform = &platform;
+    store.state_->file = std::move(file);
+    return store;
+  }
+  auto text = read_text(file, kSitePermissionFileLimit);
+  if (text && text->too_large) {
+    // Someone else's file, or one this program cannot have written: keep it
+    // for whoever wants to look at it, and write nothing over it this run.
+    std::fprintf(stderr,
+                 "Vibrel: the remembered site permissions in %s are not read: the file is larger "
+                 "than %zu bytes. Permissions answered now hold until Vibrel ends. Move the file "
+                 "away to start afresh.\n",
+                 file.string().c_str(), kSitePermissionFileLimit);
+    return store;
+  }
+  store.state_->platform = &platform;
+  store.state_->file = std::move(file);
+  if (auto answers = text ? parse(text->text) : std::nullopt) {
+    store.state_->answers = std::move(*answers);
   } else {
     // Not ours to keep: an empty file in its place, so the next start reads
     // cleanly even if the user never answers anything. Failing that, the
     // next answer's write tries again.
-    (void)store.save();
+    changed(store.state_);
   }
   return store;
 }
 
 std::optional<SiteAnswer> SitePermissionStore::find(const SitePermissionKey& key) const {
-  auto it = answers_.find(key);
-  if (it == answers_.end()) return std::nullopt;
+  auto it = state_->answers.find(key);
+  if (it == state_->answers.end()) return std::nullopt;
   return it->second;
 }
 
-std::expected<void, platform::Error> SitePermissionStore::remember(const SitePermissionKey& key,
-                                                                   SiteAnswer answer) {
-  answers_[key] = answer;
-  return save();
+void SitePermissionStore::remember(const SitePermissionKey& key, SiteAnswer answer) {
+  state_->answers[key] = answer;
+  changed(state_);
 }
 
 platform::NotificationPermissions SitePermissionStore::notification_permissions() const {
   platform::NotificationPermissions out;
-  for (const auto& [key, answer] : answers_) {
+  for (const auto& [key, answer] : state_->answers) {
     if (key.kind != SitePermissionKind::Notifications) continue;
     (answer == SiteAnswer::Allow ? out.allowed : out.blocked).push_back(key.origin);
   }
   return out;
 }
 
-std::expected<void, platform::Error> SitePermissionStore::save() const {
-  if (!file_) return {};
-  return platform::replace_file(*file_, serialize(answers_));
+void SitePermissionStore::finish_writes() {
+  if (state_->platform) write_if_newer(*state_, state_->answers, state_->changes);
 }
 
 }  // namespace vibrel

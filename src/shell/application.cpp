@@ -116,6 +116,8 @@ std::expected<int, std::string> Application::run() {
       if (window_requested_) window_requested_(*this);
     }
   });
+  // The process ends without waiting for its background work.
+  if (engine_) finish_writes(*engine_);
   if (setup_error_) return std::unexpected(*setup_error_);
   return code;
 }

@@ -66,7 +66,12 @@ TEST(ClassifyLoadError, NamesTheFailureOrLeavesItUnshown) {
       {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, LoadFailure::NoConnection},
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, LoadFailure::ServerNotFound},
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, LoadFailure::ServerNotFound},
+      {G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT, LoadFailure::NoConnection},
+      {G_TLS_ERROR, G_TLS_ERROR_NOT_TLS, LoadFailure::NoConnection},
+      {G_TLS_ERROR, G_TLS_ERROR_EOF, LoadFailure::NoConnection},
       {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, LoadFailure::SecureConnectionFailed},
+      {G_TLS_ERROR, G_TLS_ERROR_HANDSHAKE, LoadFailure::SecureConnectionFailed},
+      {G_TLS_ERROR, G_TLS_ERROR_MISC, LoadFailure::SecureConnectionFailed},
       {G_IO_ERROR, G_IO_ERROR_FAILED, LoadFailure::Other},
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, LoadFailure::Other},
       // Not errors to show: a cancelled load, a refused one, a download.
@@ -104,6 +109,37 @@ TEST_F(ProgramPagesTest, ARefusedServerIsNoConnectionAndTheEngineShowsNothingOfI
   auto text = evaluate(view, "document.body ? document.body.innerText : ''");
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "");
+}
+
+TEST_F(ProgramPagesTest, AServerThatHangsUpAtOnceIsNoConnection) {
+  // It accepts every connection on loopback and closes it before a word.
+  struct HangUp {
+    static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                             gpointer accepted) {
+      ++*static_cast<int*>(accepted);
+      g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+      return TRUE;
+    }
+  };
+  int accepted = 0;
+  g_autoptr(GSocketService) service = g_socket_service_new();
+  g_signal_connect(service, "incoming", G_CALLBACK(HangUp::incoming), &accepted);
+  g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  g_autoptr(GSocketAddress) any = g_inet_socket_address_new(loopback, 0);
+  g_autoptr(GSocketAddress) bound = nullptr;
+  ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(service), any, G_SOCKET_TYPE_STREAM,
+                                            G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr));
+  g_socket_service_start(service);
+  int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+
+  std::string url = "https://" + std::string(kServiceHost) + ":" + std::to_string(port) + "/";
+  open(url);
+  ASSERT_TRUE(run_until([&] { return !errors_.empty(); }, 30s));
+  g_socket_service_stop(service);
+  g_socket_listener_close(G_SOCKET_LISTENER(service));
+  EXPECT_GT(accepted, 0);
+  EXPECT_EQ(errors_[0].uri, url);
+  EXPECT_EQ(errors_[0].failure, LoadFailure::NoConnection) << errors_[0].engine_message;
 }
 
 TEST_F(ProgramPagesTest, AnUntrustedCertificateIsASecureConnectionFailureWithNoWayPast) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_view_box.h"
@@ -88,18 +89,36 @@ bool activate(WebKitWebView* view, const char* name) {
   return true;
 }
 
+// One accelerator of the table in the form key presses come in.
+struct Accelerator {
+  guint key = 0;
+  GdkModifierType state{};
+  const Binding* binding = nullptr;
+};
+
+// The table's accelerators, parsed once, at the first key press.
+const std::vector<Accelerator>& accelerators() {
+  static const std::vector<Accelerator> parsed = [] {
+    std::vector<Accelerator> out;
+    for (const Binding& binding : kBindings) {
+      for (const char* text : binding.accelerators) {
+        if (!text) continue;
+        Accelerator accelerator{.binding = &binding};
+        gtk_accelerator_parse(text, &accelerator.key, &accelerator.state);
+        out.push_back(accelerator);
+      }
+    }
+    return out;
+  }();
+  return parsed;
+}
+
 const Binding* binding_for_key(const GdkEventKey* event) {
   GdkModifierType mask = gtk_accelerator_get_default_mod_mask();
   guint key = gdk_keyval_to_lower(event->keyval);
   auto state = static_cast<GdkModifierType>(event->state & mask);
-  for (const Binding& binding : kBindings) {
-    for (const char* accelerator : binding.accelerators) {
-      if (!accelerator) continue;
-      guint wanted_key = 0;
-      GdkModifierType wanted_state{};
-      gtk_accelerator_parse(accelerator, &wanted_key, &wanted_state);
-      if (wanted_key == key && wanted_state == state) return &binding;
-    }
+  for (const Accelerator& accelerator : accelerators()) {
+    if (accelerator.key == key && accelerator.state == state) return accelerator.binding;
   }
   return nullptr;
 }

@@ -4,8 +4,6 @@
 
 #include "platform/gtk/gtk_guard.h"
 
-#include "platform/gtk/gtk_guard.h"
-
 namespace vibrel::platform {
 namespace {
 
@@ -118,6 +116,13 @@ std::optional<LoadFailure> classify_load_error(const GError* error) {
     return std::nullopt;
   }
   if (error->domain == G_RESOLVER_ERROR) return LoadFailure::ServerNotFound;
+  // A server that hangs up before the handshake (or halfway through it)
+  // never showed a certificate: nothing is known about who it is, only that
+  // the connection ended.
+  if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_NOT_TLS) ||
+      g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_EOF)) {
+    return LoadFailure::NoConnection;
+  }
   if (error->domain == G_TLS_ERROR) return LoadFailure::SecureConnectionFailed;
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
@@ -129,6 +134,7 @@ std::optional<LoadFailure> classify_load_error(const GError* error) {
       case G_IO_ERROR_TIMED_OUT:
       case G_IO_ERROR_CONNECTION_CLOSED:  // the same code as G_IO_ERROR_BROKEN_PIPE
       case G_IO_ERROR_NOT_CONNECTED:
+      case G_IO_ERROR_PARTIAL_INPUT:  // closed before the whole answer came
         return LoadFailure::NoConnection;
       case G_IO_ERROR_HOST_NOT_FOUND:
         return LoadFailure::ServerNotFound;

@@ -216,6 +216,10 @@ std::expected<std::unique_ptr<FolderLock>, FolderLockError> ScriptedPlatform::lo
 void ScriptedPlatform::run_in_background(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
+    if (script.hold_background) {
+      held_background_.push_back(std::move(work));
+      return;
+    }
     ++pending_background_;
   }
   std::thread([this, work = std::move(work)] {
@@ -226,6 +230,16 @@ void ScriptedPlatform::run_in_background(std::function<void()> work) {
     }
     wake_.notify_all();
   }).detach();
+}
+
+int ScriptedPlatform::run_held_background() {
+  std::deque<std::function<void()>> held;
+  {
+    std::lock_guard lock(mutex_);
+    held.swap(held_background_);
+  }
+  for (auto& work : held) work();
+  return static_cast<int>(held.size());
 }
 
 class ScriptedTimer final : public Timer {

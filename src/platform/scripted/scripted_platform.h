@@ -102,6 +102,8 @@ struct Script {
   InstanceRole instance_role = InstanceRole::Primary;
   std::optional<Error> fail_claim_instance;         // claim_instance fails with this
   std::optional<FolderLockError> fail_lock_folder;  // lock_folder fails with this
+  // run_in_background keeps the work until run_held_background().
+  bool hold_background = false;
   IconMetrics icon_metrics{32, 32};
   // Icon factory: none means "no icon resource in the executable".
   std::function<std::expected<std::unique_ptr<Icon>, Error>(int, int)> load_icon;
@@ -145,6 +147,9 @@ class ScriptedPlatform final : public Platform {
 
   // Runs every task posted so far (and those they post) on the calling thread.
   void drain();
+  // With `script.hold_background`: runs the background work kept so far, in
+  // the order it was asked for, on the calling thread. Returns how many ran.
+  int run_held_background();
   // A later launch is handed over to this one: posts its window request.
   void another_launch();
 
@@ -203,6 +208,7 @@ class ScriptedPlatform final : public Platform {
   friend class ScriptedTimer;
   std::optional<int> exit_code_;
   int pending_background_ = 0;
+  std::deque<std::function<void()>> held_background_;
   std::function<void()> window_requested_;
 };
 

@@ -149,10 +149,12 @@ class SitePermissionsTest : public ::testing::Test {
     }
   }
 
+  // The end of a run, as the program ends it.
   void stop() {
     view_.reset();
     window_.reset();
     run_for(std::chrono::milliseconds(100));
+    finish_writes(*runtime_);
     runtime_.reset();
     run_for(std::chrono::milliseconds(100));
   }
@@ -168,10 +170,10 @@ class SitePermissionsTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(kDataHome.profile(), ignored);
     fs::create_directories(kDataHome.profile());
-    auto store = SitePermissionStore::open(kDataHome.profile() / kSitePermissionFileName);
-    for (const auto& [key, answer] : answers) {
-      if (!store.remember(key, answer)) throw std::runtime_error("cannot remember an answer");
-    }
+    auto store =
+        SitePermissionStore::open(*platform_, kDataHome.profile() / kSitePermissionFileName);
+    for (const auto& [key, answer] : answers) store.remember(key, answer);
+    store.finish_writes();
     start();
   }
 
@@ -338,6 +340,7 @@ TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
   ASSERT_TRUE(prompt);
   gtk_button_clicked(prompt_button(prompt, "Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
+  finish_writes(*runtime_);
   auto kept = nlohmann::json::parse(read_file(file), nullptr, false);
   ASSERT_FALSE(kept.is_discarded()) << read_file(file);
   EXPECT_EQ(kept["answers"][0]["kind"], "notifications");
@@ -402,6 +405,7 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
   EXPECT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
   gtk_button_clicked(prompt_button(prompt, "Block"));
   ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
+  finish_writes(*runtime_);  // the answer is written in the background
   auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
                                     nullptr, false);
   ASSERT_FALSE(kept.is_discarded());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/site_permission_store.h"
+#include "platform/scripted/scripted_platform.h"
 
 namespace vibrel {
 namespace {
@@ -64,16 +65,21 @@ class SitePermissionsTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    platform_.drain();
+    fs::remove_all(folder_);
+  }
 
   fs::path file() const { return folder_ / kSitePermissionFileName; }
 
-  // A fresh start: the answers as the file has them now.
+  // A fresh start: the answers as the last run left the file.
   std::shared_ptr<SitePermissions> start() {
-    store_ = std::make_shared<SitePermissionStore>(SitePermissionStore::open(file()));
+    if (store_) store_->finish_writes();
+    store_ = std::make_shared<SitePermissionStore>(SitePermissionStore::open(platform_, file()));
     return std::make_shared<SitePermissions>(store_, [this] { ++notification_changes_; });
   }
 
+  platform::ScriptedPlatform platform_;
   fs::path folder_;
   std::shared_ptr<SitePermissionStore> store_;
   int notification_changes_ = 0;
@@ -280,6 +286,8 @@ TEST_F(SitePermissionsTest, TheFileIsReplacedWholeAndLeavesNoTemporaryFiles) {
   auto permissions = start();
   ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Allow);
   ask(*permissions, {SitePermissionKind::Camera})->choose(PromptChoice::Block);
+  store_->finish_writes();
+  platform_.drain();
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder_)) {
     names.push_back(entry.path().filename().string());
