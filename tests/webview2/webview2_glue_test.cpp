@@ -406,19 +406,35 @@ TEST_F(WebView2ViewTest, AHandlerThatThrowsRefusesTheNavigation) {
   EXPECT_TRUE(args->cancelled);
 }
 
-TEST_F(WebView2ViewTest, NewWindowRequestsOpenNothing) {
-  bool asked = false;
+TEST_F(WebView2ViewTest, NewWindowRequestsOpenNoWindowAndLoadOnlyWhatTheHandlerTakes) {
+  std::vector<platform::NewWindowRequest> asked;
   WebViewConfig config = basic_config();
-  config.handlers.navigation_starting = [&](const NavigationRequest&) { return asked = true; };
+  config.handlers.new_window_requested = [&](const platform::NewWindowRequest& request) {
+    asked.push_back(request);
+    return request.user_gesture == UserGesture::Yes;
+  };
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   for (bool user : {false, true}) {
-    auto args = make_scripted<ScriptedNewWindowArgs>(L"https://elsewhere.example/", user);
+    auto args = make_scripted<ScriptedNewWindowArgs>(L"https://myvibrel.com/help", user);
     engine_view().NewWindowRequested.raise(rig_.engine.view.Get(), args.Get());
     EXPECT_TRUE(args->handled);
   }
-  EXPECT_FALSE(asked);
-  EXPECT_EQ(engine_view().navigations.size(), 1u);  // the start page only
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].uri, "https://myvibrel.com/help");
+  EXPECT_EQ(asked[0].user_gesture, UserGesture::No);
+  EXPECT_EQ(asked[1].user_gesture, UserGesture::Yes);
+  EXPECT_THAT(engine_view().navigations,
+              ElementsAre(L"https://myvibrel.com/dashboard", L"https://myvibrel.com/help"));
+
+  // Without a handler every request is absorbed.
+  WebView2Rig rig;
+  auto plain = rig.make_view(basic_config());
+  ASSERT_TRUE(plain);
+  auto args = make_scripted<ScriptedNewWindowArgs>(L"https://myvibrel.com/help", true);
+  rig.engine.view->NewWindowRequested.raise(rig.engine.view.Get(), args.Get());
+  EXPECT_TRUE(args->handled);
+  EXPECT_EQ(rig.engine.view->navigations.size(), 1u);
 }
 
 TEST_F(WebView2ViewTest, ALocalRequestIsAnsweredLaterWithTheExactBytesAndHeaders) {

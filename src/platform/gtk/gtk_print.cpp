@@ -3,15 +3,35 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/gtk_browser_keys.h"
+#include "platform/gtk/gtk_modal_close_box.h"
+#include "platform/gtk/gtk_page_act_reports.h"
+#include "platform/print_requests.h"
 
 namespace vibrel::platform {
 namespace {
 
-// Returns once the dialog is closed; printing itself goes on in the background.
-void run_print_dialog(WebKitWebView* view, WebKitPrintOperation* operation) {
+constexpr char kRequestsKey[] = "vibrel-print-requests";
+
+PrintRequests& requests_of(WebKitWebView* view) {
+  auto* requests = static_cast<PrintRequests*>(g_object_get_data(G_OBJECT(view), kRequestsKey));
+  if (!requests) {
+    requests = new PrintRequests;
+    g_object_set_data_full(G_OBJECT(view), kRequestsKey, requests,
+                           [](gpointer data) { delete static_cast<PrintRequests*>(data); });
+  }
+  return *requests;
+}
+
+// Returns once the dialog is closed, true when the user chose to print;
+// printing itself goes on in the background.
+bool run_print_dialog(WebKitWebView* view, WebKitPrintOperation* operation) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
-  webkit_print_operation_run_dialog(operation, parent);
+  ModalCloseBox close_box(parent);
+  bool printed =
+      webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT;
+  close_box.close_if_asked();
+  return printed && !close_box.asked();
 }
 
 void print_action(GSimpleAction*, GVariant*, gpointer data) {
@@ -24,9 +44,19 @@ constexpr GActionEntry kPrintActions[] = {
     {"print", print_action, nullptr, nullptr, nullptr, {}},
 };
 
+// TRUE in every case: a refused request prints nothing and shows nothing.
 gboolean on_page_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
-  run_print_dialog(view, operation);
+  auto report = take_page_act_report(view, PageAct::Print);
+  if (!report) return TRUE;  // not the page's own request
+  PrintRequests& requests = requests_of(view);
+  if (!requests.may_open(report->user_gesture)) return TRUE;
+  requests.opened();
+  requests.closed(run_print_dialog(view, operation));
   return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) requests_of(view).page_changed();
 }
 
 }  // namespace
@@ -34,6 +64,7 @@ gboolean on_page_print(WebKitWebView* view, WebKitPrintOperation* operation, gpo
 void attach_print(WebKitWebView* view) {
   add_browser_actions(view, kPrintActions);
   g_signal_connect(view, "print", G_CALLBACK(on_page_print), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 }  // namespace vibrel::platform

@@ -10,8 +10,10 @@
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_find_bar.h"
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/gtk/gtk_print.h"
 #include "platform/gtk/gtk_program_pages.h"
+#include "platform/gtk/gtk_script_dialogs.h"
 #include "platform/gtk/gtk_site_permissions.h"
 #include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
@@ -196,6 +198,8 @@ class GtkWebView final : public WebView {
     place_in_view_box(container, view_);
     attach_browser_keys(view_);
     attach_find_bar(view_);
+    keep_page_act_reports(view_);
+    attach_script_dialogs(view_);
     attach_print(view_);
     handle_site_permission_requests(view_, {config_.handlers.site_permission_requested,
                                             config_.handlers.site_permission_state});
@@ -215,7 +219,11 @@ class GtkWebView final : public WebView {
 
   const std::string& label() const override { return config_.label; }
 
-  void load_uri(const std::string& uri) override { webkit_web_view_load_uri(view_, uri.c_str()); }
+  // The program's own loads count as the user's: what they download is the program's doing.
+  void load_uri(const std::string& uri) override {
+    note_navigation_for_downloads(view_, uri.c_str(), Starter::Program);
+    webkit_web_view_load_uri(view_, uri.c_str());
+  }
 
   std::string current_uri() const override {
     const gchar* uri = webkit_web_view_get_uri(view_);
@@ -282,6 +290,9 @@ class GtkWebView final : public WebView {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    note_navigation_for_downloads(
+        view_, uri,
+        webkit_navigation_action_is_user_gesture(action) ? Starter::User : Starter::Page);
     // Those become requests, which the web-process extension decides, knowing
     // (unlike this event) whether they are the page's own or an iframe's.
     if (decided_in_web_process(uri)) return FALSE;

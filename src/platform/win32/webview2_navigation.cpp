@@ -78,9 +78,23 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
 
   auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
       IID_ICoreWebView2NewWindowRequestedEventHandler,
-      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        // Handled without a new view: no window opens and nothing loads.
-        args->put_Handled(TRUE);
+      [&handlers](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        // Handled without a new view: no window ever opens.
+        HRESULT handled = args->put_Handled(TRUE);
+        if (FAILED(handled) || !handlers.new_window_requested) return handled;
+        NewWindowRequest request;
+        LPWSTR uri = nullptr;
+        if (FAILED(args->get_Uri(&uri))) return S_OK;
+        request.uri = take_co_string(uri);
+        BOOL user = FALSE;
+        if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user) {
+          request.user_gesture = UserGesture::Yes;
+        }
+        bool load = false;  // a handler that fails loads nothing
+        run_guarded("the new-window handler",
+                    [&] { load = handlers.new_window_requested(request); });
+        // In this view, as a navigation of its own, which is judged in turn.
+        if (load) sender->Navigate(to_wide(request.uri).c_str());
         return S_OK;
       });
   return registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_NewWindowRequested,

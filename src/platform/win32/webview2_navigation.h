@@ -6,7 +6,8 @@
 // address that becomes a network request is not judged; one to any other
 // address (mailto:, a protocol handler) is, as a sub-frame's, with the
 // engine's word on whether the user started it. New-window requests open no
-// window: each is marked handled without a new view.
+// window: each is marked handled without a new view, and the view's
+// new-window handler may have its address loaded in this view instead.
 
 #include <functional>
 #include <string>

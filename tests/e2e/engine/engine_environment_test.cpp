@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "click.h"
 #include "engine/create_web_view.h"
 #include "engine/engine_runtime.h"
 #include "engine/ensure_user_data_folder.h"
@@ -408,15 +409,17 @@ TEST_F(EngineEnvironmentTest, DownloadsLandInTheDownloadFolderWithoutReplacingAn
   EXPECT_EQ(show(evaluate(wk(), "document.body.textContent")), "\"downloads\"");
 }
 
-// A service page holds a hidden frame from another site whose answer is an
-// attachment named with 300 characters, more than the file system takes.
+// The user clicks a service page's link whose answer is an attachment named
+// with 300 characters, more than the file system takes.
 TEST_F(EngineEnvironmentTest, LongNamedDownloadRun) {
   if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by ALongNamedDownloadIsSavedUnderACutName";
   prepare_context();
   server().serve("/file", attachment("from the frame", std::string(300, 'a') + ".txt"));
-  server().serve_html("/page", "<p id=text>still here</p><iframe hidden src=\"" +
-                                   server().url(kOtherHost, "/file") + "\"></iframe>");
+  server().serve_html("/page", "<p id=text>still here</p><a id=get href=/file>get</a>");
   open(service_url("/page"));
+  ASSERT_TRUE(wait_for_script("text.textContent", "still here"));
+  auto clicked = click_element(wk(), "get");
+  ASSERT_TRUE(clicked.has_value()) << clicked.error();
 
   fs::path folder = home() / kDownloadFolderName;
   // The engine's partial file "<name>.wkdownload" must fit in 255 bytes too.
@@ -474,7 +477,7 @@ TEST_F(EngineEnvironmentTest, PageFullScreenTakesTheWindowAlong) {
   EXPECT_TRUE(wait_for_script("document.fullscreenElement", nullptr));
   // WebKitGTK 2.50 crashes when a view goes within moments of leaving full
   // screen; the user cannot be that fast, the fixture can.
-  run_for(std::chrono::milliseconds(1000));
+  run_for(std::chrono::milliseconds(3000));
 }
 
 TEST_F(EngineEnvironmentTest, WindowCloseFromThePageLeavesTheWindowOpen) {

@@ -159,7 +159,8 @@ class OneEnginePerProfile : public testing::Test {
             ("vibrel-one-engine-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home_);
     service_.serve_html(std::string(kDashboardPath), kCountingDashboard);
-    for (int n = 1; n <= kMostCounted; ++n) service_.serve(count_path(n), {.status = 204, .headers = {}, .body = {}});
+    for (int n = 1; n <= kMostCounted; ++n)
+      service_.serve(count_path(n), {.status = 204, .headers = {}, .body = {}});
   }
   // The engine's processes end just after the program and may still write
   // to the profile as they go: what they leave behind is left.

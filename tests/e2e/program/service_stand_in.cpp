@@ -54,7 +54,8 @@ void make_certificates(const std::filesystem::path& folder) {
   std::ofstream(folder / "server.ext")
       << "basicConstraints=CA:FALSE\n"
       << "extendedKeyUsage=serverAuth\n"
-      << "subjectAltName=DNS:" << kStandInHost << ",DNS:" << kStandInWwwHost << "\n";
+      << "subjectAltName=DNS:" << kStandInHost << ",DNS:" << kStandInWwwHost
+      << ",DNS:" << kStandInFrameHost << "\n";
   run_openssl({"x509", "-req", "-days", "2", "-in", file("server.csr"), "-CA", file("ca.pem"),
                "-CAkey", file("ca.key"), "-CAcreateserial", "-extfile", file("server.ext"), "-out",
                file("cert.pem")});

@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the Vibrel service, for tests that run the real `vibrel`
 // executable: an https server on 127.0.0.1 port 443 whose certificate names
-// myvibrel.com and www.myvibrel.com and is issued by a throw-away test CA
-// (made with the openssl command when the stand-in is built).
+// myvibrel.com, www.myvibrel.com and frame.test and is issued by a throw-away
+// test CA (made with the openssl command when the stand-in is built).
 //
 // The program itself is not told anything: StandInProgram (stand_in_program.h)
 // starts it in a private mount namespace whose /etc/hosts sends the service's
@@ -37,6 +37,8 @@ namespace vibrel::test {
 
 inline constexpr std::string_view kStandInHost = "myvibrel.com";
 inline constexpr std::string_view kStandInWwwHost = "www.myvibrel.com";
+// Another site, as the dashboard embeds widgets of other sites in iframes.
+inline constexpr std::string_view kStandInFrameHost = "frame.test";
 inline constexpr std::string_view kDashboardPath = "/dashboard";
 // The default dashboard asks for this once it has loaded and is painted.
 inline constexpr std::string_view kDashboardShownPath = "/dashboard/shown";

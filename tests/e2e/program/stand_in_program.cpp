@@ -89,6 +89,7 @@ StandInProgram::StandInProgram(const ServiceStandIn& service, std::filesystem::p
   if (!hosts.empty() && hosts.back() != '\n') hosts += '\n';
   hosts += "127.0.0.1 " + std::string(kStandInHost) + "\n";
   hosts += "127.0.0.1 " + std::string(kStandInWwwHost) + "\n";
+  hosts += "127.0.0.1 " + std::string(kStandInFrameHost) + "\n";
   std::string hosts_copy = (files_ / "hosts").string();
   write_file(hosts_copy, hosts);
   std::string bundle = read_file(kTrustStore);

@@ -2,8 +2,8 @@
 // The real `vibrel` executable (or another program), run against a ServiceStandIn
 // (service_stand_in.h) without any switch in the program and without changing
 // the machine: the program is started in a private mount namespace in which
-//   /etc/hosts                          sends myvibrel.com and www.myvibrel.com
-//                                       to 127.0.0.1, and
+//   /etc/hosts                          sends myvibrel.com, www.myvibrel.com
+//                                       and frame.test to 127.0.0.1, and
 //   /etc/ssl/certs/ca-certificates.crt  (the trust store GnuTLS reads for
 //                                       glib-networking, so for the engine's
 //                                       network process) also holds the test CA,

@@ -149,6 +149,18 @@ std::optional<::Window> XSession::find_window(const std::string& title, pid_t pi
   return std::nullopt;
 }
 
+std::vector<std::string> XSession::window_titles(pid_t pid) {
+  std::vector<std::string> titles;
+  for (::Window window : top_levels()) {
+    XWindowAttributes attributes;
+    if (pid_of(window) == pid && XGetWindowAttributes(display_, window, &attributes) &&
+        attributes.map_state == IsViewable) {
+      titles.push_back(title_of(window));
+    }
+  }
+  return titles;
+}
+
 bool XSession::wait_until_managed(::Window window, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
   Atom wm_state = atom(display_, "WM_STATE");

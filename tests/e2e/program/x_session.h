@@ -40,6 +40,8 @@ class XSession {
   // programs on the same display may show windows of the same title).
   std::optional<::Window> find_window(const std::string& title, pid_t pid,
                                       std::chrono::milliseconds timeout);
+  // The titles of the viewable top-level windows of process `pid` now.
+  std::vector<std::string> window_titles(pid_t pid);
   ClientSize client_size(::Window window);
   WindowClass class_of(::Window window);
   // True once the window manager has taken the window (it set WM_STATE).

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "navigation/judge_outgoing_request.h"
+#include "platform/gtk/web_extension/page_act_reports.h"
 #include "platform/gtk/web_extension/refused_navigation.h"
 #include "platform/gtk/web_extension/site_permission_askers.h"
 
@@ -145,4 +146,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
   g_signal_connect(extension, "page-created", G_CALLBACK(vibrel::platform::on_page_created),
                    nullptr);
   vibrel::platform::report_site_permission_askers();
+  vibrel::platform::report_page_acts();
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The web process's reports of a page's script dialogs and prints
+// (web_extension/page_act_reports.h), kept for the engine's event that follows
+// them: the view hears the report before the event, and a report serves that
+// one event only (a dialog call that returns without asking withdraws it; a
+// report goes stale after a few seconds).
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/page_act.h"
+#include "platform/web_view.h"
+
+namespace vibrel::platform {
+
+struct PageActReport {
+  PageAct act = PageAct::Alert;
+  std::string origin;  // of the frame that asks, which is the page's
+  UserGesture user_gesture = UserGesture::No;
+};
+
+// Starts keeping the reports for `view`.
+void keep_page_act_reports(WebKitWebView* view);
+
+// The report of the call behind the engine's event for `act`, taken; none when
+// no call reported asking, and the event is then not the page's to have.
+std::optional<PageActReport> take_page_act_report(WebKitWebView* view, PageAct act);
+
+}  // namespace vibrel::platform
