@@ -19,12 +19,19 @@ set(VIBREL_SANITIZER_ENVIRONMENT
   "G_DEBUG=gc-friendly")
 
 # vibrel_unit_test(<name> SOURCES ... LIBS ...): a fast GoogleTest executable,
-# each test registered with CTest under the label "unit".
+# each test registered with CTest under the label "unit". On Windows, where
+# every run starts Wine, the executable is one CTest entry, labelled "unit"
+# and "windows".
 function(vibrel_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 120)
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "unit;windows" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 120)
+  endif()
 endfunction()
 
 # vibrel_engine_test(<name> SOURCES ... LIBS ... [LAUNCHER ...]): a real-engine

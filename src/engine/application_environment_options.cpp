@@ -11,8 +11,14 @@ constexpr const char* kDisabledFeaturesArgument =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
 // Every web view of this application plays media without a user gesture.
 constexpr const char* kAutoplayArgument = "--autoplay-policy=no-user-gesture-required";
-// The target version of the engine SDK the program is built against.
+// The target version of the engine SDK the program is built against: the
+// SDK's own where the build has one (Windows), else the version the program
+// was written for.
+#ifdef VIBREL_ENGINE_SDK_TARGET_VERSION
+constexpr const char* kTargetCompatibleBrowserVersion = VIBREL_ENGINE_SDK_TARGET_VERSION;
+#else
 constexpr const char* kTargetCompatibleBrowserVersion = "145.0.3800.47";
+#endif
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "navigation/extended_length_path.h"
+#include "platform/utf8_path.h"
 
 namespace vibrel {
 namespace {
@@ -21,17 +22,19 @@ std::expected<std::string, std::string> existing_absolute_path(platform::Platfor
   auto absolute = platform.full_path(ordinary);
   if (!absolute) return std::unexpected(std::move(absolute.error().message));
   std::error_code error;
-  if (!std::filesystem::exists(*absolute, error)) return std::unexpected(std::string(kMissingPath));
+  if (!std::filesystem::exists(platform::path_from_utf8(*absolute), error)) {
+    return std::unexpected(std::string(kMissingPath));
+  }
   return std::move(*absolute);
 }
 
 // The folder holding `path`; nothing for a root. A trailing separator names
 // the same item, so "/a/b/" lives in "/a" like "/a/b".
 std::optional<std::string> parent_folder(const std::string& path) {
-  std::filesystem::path item(path);
+  std::filesystem::path item = platform::path_from_utf8(path);
   if (!item.has_filename() && item.has_relative_path()) item = item.parent_path();
   if (!item.has_relative_path()) return std::nullopt;
-  return item.parent_path().string();
+  return platform::path_to_utf8(item.parent_path());
 }
 
 }  // namespace

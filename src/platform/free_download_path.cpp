@@ -1,11 +1,8 @@
 #include "platform/free_download_path.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <optional>
 
 namespace vibrel::platform {
@@ -118,12 +115,6 @@ std::string download_file_name(std::string_view suggested) {
     return std::string(kFallbackDownloadName);
   }
   return std::string(suggested);
-}
-
-NameState probe_download_path(const std::string& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) return NameState::Taken;
-  return errno == ENOENT ? NameState::Free : NameState::Unusable;
 }
 
 std::expected<std::string, Error> free_download_path(

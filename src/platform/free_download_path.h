@@ -30,7 +30,12 @@ enum class NameState {
   Unusable,  // the name cannot be checked or created (too long, no access, ...)
 };
 
+#ifdef _WIN32
+// Windows allows 255 UTF-16 code units; 255 bytes of UTF-8 never need more.
+inline constexpr std::size_t kMaxNameBytes = 255;
+#else
 inline constexpr std::size_t kMaxNameBytes = NAME_MAX;
+#endif
 // Tries of one search, the plain name included.
 inline constexpr unsigned kMaxNameTries = 1000;
 inline constexpr std::string_view kFallbackDownloadName = "download";

@@ -1,13 +1,14 @@
 #include "shell/application.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/claim_profile.h"
+#include "platform/environment_variable.h"
+#include "platform/executable_path.h"
+#include "platform/utf8_path.h"
 #include "shell/invoke_key.h"
 #include "shell/page_bridge_script.h"
 
@@ -21,13 +22,11 @@ constexpr char kFixedRuntimeVariable[] = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
 void apply_fixed_runtime_environment(const ConfigRecord& config) {
   if (config.engine_provision != EngineProvision::FixedRuntime || !config.fixed_runtime_path)
     return;
-  char executable[4096];
-  ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
-  if (n <= 0) return;
+  auto executable = platform::executable_path();
+  if (!executable) return;
   std::filesystem::path folder =
-      std::filesystem::path(std::string(executable, static_cast<std::size_t>(n))).parent_path() /
-      *config.fixed_runtime_path;
-  ::setenv(kFixedRuntimeVariable, folder.c_str(), 1);
+      executable->parent_path() / platform::path_from_utf8(*config.fixed_runtime_path);
+  platform::set_environment_variable(kFixedRuntimeVariable, platform::path_to_utf8(folder));
 }
 
 std::string fresh_invoke_key(platform::Platform& platform) {

@@ -13,7 +13,8 @@ namespace {
 constexpr char kSelfExecutable[] = "/proc/self/exe";
 constexpr char kModuleMissing[] = "the web-process extension is missing: ";
 
-bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+[[maybe_unused]] bool is_inside(const std::filesystem::path& path,
+                                const std::filesystem::path& folder) {
   auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
   return end == folder.end();
 }
@@ -29,13 +30,17 @@ void fail_refused_navigation(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 std::filesystem::path web_extension_folder() {
-  const std::filesystem::path build_tree = VIBREL_BUILD_TREE;
   const std::filesystem::path relative = VIBREL_WEB_EXTENSION_FOLDER;
   std::error_code error;
   auto executable = std::filesystem::read_symlink(kSelfExecutable, error);
+#ifdef VIBREL_BUILD_TREE
   // The build tree is only trusted for programs that were built into it, so
   // that an installed program never loads code from some old build.
+  const std::filesystem::path build_tree = VIBREL_BUILD_TREE;
   if (!error && is_inside(executable, build_tree)) return build_tree / relative;
+#endif
+  // The program's folder beside the module's: bin/ and lib/vibrel/ under the
+  // prefix, or src/ and lib/vibrel/ in the build tree.
   return (executable.parent_path().parent_path() / relative).lexically_normal();
 }
 

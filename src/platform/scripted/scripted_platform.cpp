@@ -1,6 +1,7 @@
 #include "platform/scripted/scripted_platform.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -347,7 +348,9 @@ PathKind ScriptedPlatform::probe_path(const std::string& path) {
 
 std::expected<std::string, ShellError> ScriptedPlatform::full_path(const std::string& path) {
   record("full_path " + path);
-  if (!path.empty() && path.front() == '/') return path;
+  if (std::filesystem::path(path).is_absolute() || (!path.empty() && path.front() == '/')) {
+    return path;
+  }
   return "/cwd/" + path;
 }
 

@@ -233,7 +233,11 @@ TEST_F(CreateWebViewTest, StartsTheEngineWithTheApplicationsOptionsAndSettings) 
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
             "--autoplay-policy=no-user-gesture-required");
   EXPECT_EQ(options.language, "pt-PT");
+#ifdef VIBREL_ENGINE_SDK_TARGET_VERSION
+  EXPECT_EQ(options.target_compatible_browser_version, VIBREL_ENGINE_SDK_TARGET_VERSION);
+#else
   EXPECT_EQ(options.target_compatible_browser_version, "145.0.3800.47");
+#endif
   EXPECT_FALSE(options.are_browser_extensions_enabled);
   EXPECT_EQ(options.scroll_bar_style, platform::ScrollBarStyle::Default);
   EXPECT_TRUE(options.is_tracking_prevention_enabled);

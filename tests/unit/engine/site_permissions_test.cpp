@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -352,13 +351,8 @@ TEST_F(SitePermissionsTest, AnUnusableFileCountsAsEmptyAndIsReplaced) {
 }
 
 TEST_F(SitePermissionsTest, AnUnreadableFileIsSurvived) {
-  if (::geteuid() == 0) {
-    // Root reads any file; a folder in the file's place is unreadable to all.
-    fs::create_directory(file());
-  } else {
-    std::ofstream(file()) << R"({"version":1,"answers":[]})";
-    fs::permissions(file(), fs::perms::none);
-  }
+  // A folder in the file's place is unreadable to every user, root included.
+  fs::create_directory(file());
   auto permissions = start();
   auto responder = ask(*permissions, {SitePermissionKind::Location});
   ASSERT_TRUE(responder->choose);
@@ -378,9 +372,11 @@ TEST_F(SitePermissionsTest, TheFileIsReplacedWholeAndLeavesNoTemporaryFiles) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_THAT(names, ElementsAre(kSitePermissionFileName));
-  struct stat info {};
-  ASSERT_EQ(::stat(file().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+#ifndef _WIN32
+  // The user's alone (on Windows, the folder's access list decides).
+  EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 namespace vibrel::platform {
 namespace {
 
@@ -206,7 +208,8 @@ TEST(ProbeDownloadPath, OnlyNoSuchFileIsFree) {
       fs::temp_directory_path() / ("vibrel-probe-" + std::to_string(::getpid()));
   fs::create_directories(folder / "folder");
   std::ofstream(folder / "file") << "x";
-  fs::create_symlink(folder / "nowhere", folder / "dangling");
+  std::error_code no_links;
+  fs::create_symlink(folder / "nowhere", folder / "dangling", no_links);
   const struct {
     std::string name;
     NameState state;
@@ -214,14 +217,15 @@ TEST(ProbeDownloadPath, OnlyNoSuchFileIsFree) {
       {"free", NameState::Free},
       {"file", NameState::Taken},
       {"folder", NameState::Taken},
-      {"dangling", NameState::Taken},
+      {"dangling", no_links ? NameState::Free : NameState::Taken},
       {std::string(kMaxNameBytes + 1, 'a'), NameState::Unusable},
       {"file/below", NameState::Unusable},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(probe_download_path((folder / c.name).string()), c.state) << c.name;
+    EXPECT_EQ(probe_download_path(path_to_utf8(folder / c.name)), c.state) << c.name;
   }
   fs::remove_all(folder);
+  if (no_links) GTEST_SKIP() << "no link could be made here to probe: " << no_links.message();
 }
 
 }  // namespace

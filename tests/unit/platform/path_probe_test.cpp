@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
+
 namespace vibrel::platform {
 
 static void PrintTo(PathKind kind, std::ostream* out) {
@@ -19,16 +21,17 @@ TEST(PathProbe, FoldersAndLinksThatLeadToThem) {
   fs::path root = fs::temp_directory_path() / ("vibrel-probe-" + std::to_string(::getpid()));
   fs::create_directories(root / "folder");
   std::ofstream(root / "file.txt") << "x";
-  fs::create_directory_symlink(root / "folder", root / "link-to-folder");
-  fs::create_symlink(root / "file.txt", root / "link-to-file");
-  fs::create_directory_symlink(root / "gone", root / "dangling");
+  std::error_code no_links;
+  fs::create_directory_symlink(root / "folder", root / "link-to-folder", no_links);
+  if (!no_links) fs::create_symlink(root / "file.txt", root / "link-to-file", no_links);
+  if (!no_links) fs::create_directory_symlink(root / "gone", root / "dangling", no_links);
 
   struct Case {
     fs::path path;
     PathKind kind;
   } cases[] = {
       {root / "folder", PathKind::Folder},
-      {root / "link-to-folder", PathKind::Folder},
+      {root / "link-to-folder", no_links ? PathKind::NotFolder : PathKind::Folder},
       {root / "file.txt", PathKind::NotFolder},
       {root / "link-to-file", PathKind::NotFolder},
       {root / "dangling", PathKind::NotFolder},
@@ -36,15 +39,29 @@ TEST(PathProbe, FoldersAndLinksThatLeadToThem) {
       {"https://myvibrel.com/", PathKind::NotFolder},
       {"", PathKind::NotFolder},
   };
-  for (const auto& c : cases) EXPECT_EQ(probe_local_path(c.path.string()), c.kind) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(probe_local_path(path_to_utf8(c.path)), c.kind) << c.path;
   fs::remove_all(root);
+  if (no_links) GTEST_SKIP() << "no link could be made here to probe: " << no_links.message();
 }
 
 TEST(PathProbe, FullPathIsAbsoluteAndNormal) {
-  EXPECT_EQ(full_local_path("/a/./b/../c").value(), "/a/c");
-  auto relative = full_local_path("x/y");
-  ASSERT_TRUE(relative.has_value());
-  EXPECT_EQ(*relative, (fs::current_path() / "x/y").string());
+  const fs::path root = fs::temp_directory_path();
+  const std::string root_text = path_to_utf8(root);
+  struct Case {
+    std::string path;
+    fs::path full;
+  } cases[] = {
+      {root_text + "/a/./b/../c", root / "a" / "c"},
+      {"x/y", fs::current_path() / "x" / "y"},
+      // Characters outside any ANSI code page survive the round trip.
+      {root_text + "/\xce\xa9\xe6\x97\xa5/\xf0\x9f\x93\x81",
+       root / path_from_utf8("\xce\xa9\xe6\x97\xa5") / path_from_utf8("\xf0\x9f\x93\x81")},
+  };
+  for (const auto& c : cases) {
+    auto full = full_local_path(c.path);
+    ASSERT_TRUE(full.has_value()) << c.path;
+    EXPECT_EQ(*full, path_to_utf8(c.full.lexically_normal())) << c.path;
+  }
 }
 
 }  // namespace
