@@ -3,12 +3,14 @@
 // arguments after the first) as one line to the file named by its first
 // argument, and ends.
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <shellapi.h>
 
 #include <cstdio>
 #include <string>
-
-#include "platform/win32/win32_windows.h"
 
 int main() {
   int argc = 0;

@@ -3,12 +3,15 @@
 // "class: text" (UTF-8, one control per line; a text's own line feeds are
 // written as \n). Exits 1 when no such window exists.
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <shellapi.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/win32_windows.h"
 #include "win32_test_support.h"
 
 namespace {

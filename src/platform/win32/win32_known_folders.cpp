@@ -1,11 +1,14 @@
 #include "platform/win32/win32_known_folders.h"
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
 
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_windows.h"
 
 namespace vibrel::platform {
 

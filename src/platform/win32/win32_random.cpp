@@ -3,13 +3,16 @@
 // BCryptGenRandom with the system-preferred generator. Where both fail the
 // process stops: a key that is not random would let any page guess it.
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <bcrypt.h>
 
 #include <cstdio>
 
 #include "platform/fail_fast.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_windows.h"
 
 namespace vibrel::platform {
 namespace {

@@ -1,6 +1,10 @@
 // The Windows shell: ShellExecuteExW for the hand-off, and
 // SHOpenFolderAndSelectItems to show items selected in their folder.
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -11,7 +15,6 @@
 #include "platform/utf16.h"
 #include "platform/win32/win32_hresult_text.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_windows.h"
 #include "platform/windows_error_text.h"
 
 namespace vibrel::platform {

@@ -2,13 +2,16 @@
 // time so that a missing Common Controls 6 costs only the dialog). The
 // dialog's hyperlinks go to the program's handler; the dialog stays open.
 
+// clang-format off: the Windows headers below need the types windows.h declares.
+#include "platform/win32/win32_windows.h"
+// clang-format on
+
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include "platform/utf16.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_windows.h"
 #include "platform/windows_error_text.h"
 
 namespace vibrel::platform {
