@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests and the real-engine tests (under
 # Xvfb when there is no display), all of them again under AddressSanitizer,
-# LeakSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# short while.
+# LeakSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a short
+# while, and the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -37,6 +37,21 @@ scripts/install-deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz -j "$jobs"
+
+# The Windows build: cross-built with MinGW-w64, its tests run under Wine (the
+# build tree's own prefix, made on first use). What needs the WebView2 SDK is
+# left out when the SDK cannot be restored, and said so.
+scripts/install-deps.sh windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+if [ -f build-windows/webview2-sdk-missing.txt ]; then
+  echo "Windows tier: skipping everything that needs the WebView2 SDK, which could not be restored:"
+  cat build-windows/webview2-sdk-missing.txt
+fi
+windows_status=0
+ctest --preset windows -j "$jobs" || windows_status=$?
+scripts/wine-run.sh --prefix build-windows/wine --stop
+[ $windows_status -eq 0 ]
 
 # Last, so that nothing else runs while the package is installed: the package
 # installed and removed as a user would (needs root; the machine is left as it was).

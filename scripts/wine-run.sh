@@ -66,7 +66,11 @@ fi
 
 # Wine's server and its services stay up for a while after the last program
 # ends, so that a run of many tests starts them once (seconds each time).
-"$wineserver" -p 20 2>/dev/null || true
+# They are started here, away from the program's output: a service that
+# inherited it would keep a caller that waits for the end of the output (ctest)
+# waiting until the server ends.
+"$wineserver" -p 20 </dev/null >/dev/null 2>&1 || true
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 if [ $window -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" "$wine" "$@"

@@ -8,6 +8,7 @@
 #include "config/build_config_record.h"
 #include "fatal_stop.h"
 #include "navigation/launcher.h"
+#include "platform/utf8_path.h"
 #include "setup_main_window.h"
 #include "shell/application.h"
 
@@ -52,7 +53,7 @@ void start_application(platform::Platform& platform) {
     if (role.error().kind != LaunchRefused::Kind::ProfileInUse) {
       fatal_stop(std::string(kErrorWhileRunning) + ": " + role.error().description);
     }
-    std::fprintf(stderr, "%s%s\n%s\n", kProfileInUse, role.error().profile_folder.c_str(),
+    std::fprintf(stderr, "%s%s\n%s\n", kProfileInUse, platform::path_to_utf8(role.error().profile_folder).c_str(),
                  kProfileInUseAdvice);
     end_process(kProfileInUseExitStatus);
   }

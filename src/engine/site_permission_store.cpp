@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/replace_file.h"
+#include "platform/utf8_path.h"
 
 namespace vibrel {
 namespace {
@@ -195,7 +196,7 @@ SitePermissionStore SitePermissionStore::open(platform::Platform& platform,
                  "Vibrel: the remembered site permissions in %s are not read: the file is larger "
                  "than %zu bytes. Permissions answered now hold until Vibrel ends. Move the file "
                  "away to start afresh.\n",
-                 file.string().c_str(), kSitePermissionFileLimit);
+                 platform::path_to_utf8(file).c_str(), kSitePermissionFileLimit);
     return store;
   }
   store.state_->platform = &platform;

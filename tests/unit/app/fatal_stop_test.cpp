@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "app/output_matches.h"
 #include "platform/os_thread.h"
 #include "platform/stack_overflow_reporter.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 TEST(FatalStop, WritesThreadPlaceAndMessageThenAborts) {
   EXPECT_DEATH(fatal_stop("something broke"),
-               "^thread 'main' stopped at .*fatal_stop_test.cpp:[0-9]+:\nsomething broke\n$");
+               output_matches(
+                   "^thread 'main' stopped at .*fatal_stop_test.cpp:[0-9]+:\nsomething broke\n$"));
 }
 
 TEST(FatalStop, NamesAThreadStartedWithAName) {
@@ -30,7 +32,7 @@ TEST(FatalStop, NamesAThreadStartedWithAName) {
         auto thread = platform::start_os_thread("worker-7", 256 * 1024, [] { fatal_stop("late"); });
         (*thread)->join();
       },
-      "thread 'worker-7' stopped at .*\nlate\n");
+      output_matches("thread 'worker-7' stopped at .*\nlate\n"));
 }
 
 TEST(FatalStop, ReportsAFailedAllocationWithItsSize) {
@@ -41,7 +43,7 @@ TEST(FatalStop, ReportsAFailedAllocationWithItsSize) {
         void* p = ::operator new (std::size_t{1} << 62);
         ::operator delete(p);
       },
-      "memory allocation of 4611686018427387904 bytes failed");
+      output_matches("memory allocation of 4611686018427387904 bytes failed"));
 }
 
 int recurse(int depth) {
@@ -56,7 +58,7 @@ TEST(FatalStop, ReportsAStackOverflowOnTheMainThread) {
         platform::install_stack_overflow_reporter();
         recurse(0);
       },
-      "thread 'main' has overflowed its stack");
+      output_matches("thread 'main' has overflowed its stack"));
 }
 
 }  // namespace

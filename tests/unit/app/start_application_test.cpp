@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/output_matches.h"
 #include "platform/scripted/scripted_platform.h"
 
 namespace vibrel {
@@ -20,6 +21,11 @@ using platform::Error;
 using platform::Script;
 using platform::ScriptedPlatform;
 using platform::ScriptedWindow;
+
+// The profile folder below the scripted per-user data folder, joined as the
+// system joins paths.
+const std::string kProfileFolder = regex_escaped(
+    (std::filesystem::path("/tmp/scripted-localappdata") / "com.myvibrel.app").string());
 
 // The user closes the main window as soon as it has its web view; the calls
 // made up to then go to standard error, so the parent can read them.
@@ -37,17 +43,17 @@ TEST(StartApplication, RunsTheStepsInOrderAndExitsWithZeroWhenTheWindowCloses) {
   // The record is built (and the icon read) on the 8 MiB start-up thread, before
   // the event loop exists; the window comes only after the loop is running.
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
-              "call: start_thread vibrel-generated-config 8388608\n"
-              "call: icon_metrics on vibrel-generated-config\n"
-              "call: load_application_icon 32x32\n"
-              "call: create_event_loop\n"
-              "(.|\n)*"
-              "call: run\n"
-              "call: desktop_theme\n"
-              "call: create_window \"Vibrel\" 1280x820 min 900x600\n"
-              "(.|\n)*"
-              "call: create_web_view main https://myvibrel.com/dashboard\n"
-              "call: load_uri https://myvibrel.com/dashboard\n$");
+              output_matches("call: start_thread vibrel-generated-config 8388608\n"
+                             "call: icon_metrics on vibrel-generated-config\n"
+                             "call: load_application_icon 32x32\n"
+                             "call: create_event_loop\n"
+                             "(.|\n)*"
+                             "call: run\n"
+                             "call: desktop_theme\n"
+                             "call: create_window \"Vibrel\" 1280x820 min 900x600\n"
+                             "(.|\n)*"
+                             "call: create_web_view main https://myvibrel.com/dashboard\n"
+                             "call: load_uri https://myvibrel.com/dashboard\n$"));
 }
 
 TEST(StartApplication, ExitsWithZeroAfterTheLastWindowClosesWithoutMakingAnother) {
@@ -59,7 +65,7 @@ TEST(StartApplication, ExitsWithZeroAfterTheLastWindowClosesWithoutMakingAnother
   };
   ScriptedPlatform platform(std::move(script));
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
-              "windows left: 0\n(.|\n)*call: window destroyed\ncall: quit 0\n$");
+              output_matches("windows left: 0\n(.|\n)*call: window destroyed\ncall: quit 0\n$"));
 }
 
 TEST(StartApplication, ALaunchHandedOverToTheRunningOneEndsWithZeroAndNoWindow) {
@@ -68,7 +74,7 @@ TEST(StartApplication, ALaunchHandedOverToTheRunningOneEndsWithZeroAndNoWindow) 
   // Any attempt at a window would end in a fatal stop instead.
   script.fail_window = Error{"a window was made"};
   ScriptedPlatform platform(std::move(script));
-  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0), output_matches("^$"));
 }
 
 TEST(StartApplication, AProfileHeldByAnUnreachableVibrelEndsWithOneAndSaysSo) {
@@ -77,11 +83,15 @@ TEST(StartApplication, AProfileHeldByAnUnreachableVibrelEndsWithOneAndSaysSo) {
       platform::FolderLockError{platform::FolderLockFailure::InUse, "vibrel.lock: busy"};
   script.fail_window = Error{"a window was made"};
   ScriptedPlatform platform(std::move(script));
-  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(1),
-              "^Vibrel is already running for this user, and this launch cannot reach it to open "
-              "a window there \\(no shared session bus\\)\\. Its profile is in use: "
-              "/tmp/scripted-localappdata/com.myvibrel.app\n"
-              "Close the running Vibrel and start it again\\.\n$");
+  EXPECT_EXIT(
+      start_application(platform), testing::ExitedWithCode(1),
+      output_matches(
+          std::string("^Vibrel is already running for this user, and this launch cannot reach it "
+                      "to open a window there \\(no shared session bus\\)\\. Its profile is in "
+                      "use: ") +
+          kProfileFolder +
+          "\n"
+          "Close the running Vibrel and start it again\\.\n$"));
 }
 
 // Each later launch of the program opens one more main window in this process,
@@ -105,18 +115,20 @@ TEST(StartApplication, LaterLaunchesOpenMoreMainWindowsAndTheLastOneClosedEndsTh
   };
   ScriptedPlatform platform(std::move(script));
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
-              "call: claim_instance com.myvibrel.app\n"
-              "(.|\n)*"
-              "call: lock_folder /tmp/scripted-localappdata/com.myvibrel.app\n"
-              "call: run\n"
-              "(.|\n)*"
-              "call: create_web_view main https://myvibrel.com/dashboard\n"
-              "(.|\n)*"
-              "call: create_web_view main-2 https://myvibrel.com/dashboard\n"
-              "(.|\n)*"
-              "call: create_web_view main-3 https://myvibrel.com/dashboard\n"
-              "call: load_uri https://myvibrel.com/dashboard\n"
-              "engine contexts: 1\n$");
+              output_matches(std::string("call: claim_instance com.myvibrel.app\n"
+                                         "(.|\n)*"
+                                         "call: lock_folder ") +
+                             kProfileFolder +
+                             "\n"
+                             "call: run\n"
+                             "(.|\n)*"
+                             "call: create_web_view main https://myvibrel.com/dashboard\n"
+                             "(.|\n)*"
+                             "call: create_web_view main-2 https://myvibrel.com/dashboard\n"
+                             "(.|\n)*"
+                             "call: create_web_view main-3 https://myvibrel.com/dashboard\n"
+                             "call: load_uri https://myvibrel.com/dashboard\n"
+                             "engine contexts: 1\n$"));
 }
 
 // The main window's answer to requests for a new window, as the engine
@@ -138,12 +150,12 @@ TEST(StartApplication, TheMainWindowTakesANewWindowLinkTheUserClickedAsAPlainCli
   };
   ScriptedPlatform platform(std::move(script));
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
-              "service: 1\n"
-              "elsewhere: 0\n"
-              "unasked: 0\n"
-              "file: 0\n"
-              "call: probe_path https://example.com/a\n"
-              "call: shell_execute https://example.com/a\n$");
+              output_matches("service: 1\n"
+                             "elsewhere: 0\n"
+                             "unasked: 0\n"
+                             "file: 0\n"
+                             "call: probe_path https://example.com/a\n"
+                             "call: shell_execute https://example.com/a\n$"));
 }
 
 struct FatalCase {
@@ -183,7 +195,7 @@ TEST_P(StartApplicationFatal, StopsWithTheExactMessage) {
   close_when_shown(script);
   GetParam().arrange(script);
   ScriptedPlatform platform(std::move(script));
-  EXPECT_DEATH(start_application(platform), GetParam().message);
+  EXPECT_DEATH(start_application(platform), output_matches(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(, StartApplicationFatal, testing::ValuesIn(kFatalCases),
@@ -197,8 +209,10 @@ TEST(StartApplicationDataFolder, ErrorCarriesOnlyItsOwnDescription) {
   close_when_shown(script);
   script.local_app_data = blocker / "sub";
   ScriptedPlatform platform(std::move(script));
-  EXPECT_DEATH(start_application(platform),
-               "\nFailed to setup app: error encountered during setup hook: Not a directory\n");
+  EXPECT_DEATH(
+      start_application(platform),
+      output_matches(
+          "\nFailed to setup app: error encountered during setup hook: Not a directory\n"));
   std::filesystem::remove(blocker);
 }
 

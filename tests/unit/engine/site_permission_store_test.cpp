@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -89,7 +90,8 @@ TEST_F(SitePermissionStoreTest, TheEndOfTheRunWritesTheNewestAndNoOlderWriteCome
 TEST_F(SitePermissionStoreTest, AnOversizedFileIsKeptAndNotReadAndSaidOnce) {
   struct Case {
     const char* name;
-    void (*make)(const fs::path& file);
+    // False where the file cannot be made here (a system without links).
+    bool (*make)(const fs::path& file);
   } cases[] = {
       {"a file of answers past the limit",
        [](const fs::path& file) {
@@ -101,13 +103,21 @@ TEST_F(SitePermissionStoreTest, AnOversizedFileIsKeptAndNotReadAndSaidOnce) {
            out << entry << ",";
          }
          out << entry << "]}";
+         return true;
        }},
       {"a device that never ends",
-       [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+       [](const fs::path& file) {
+         std::error_code error;
+         fs::create_symlink("/dev/zero", file, error);
+         return !error;
+       }},
   };
   for (const Case& c : cases) {
     fs::remove(file());
-    c.make(file());
+    if (!c.make(file())) {
+      std::cout << c.name << ": cannot be made here, not checked\n";
+      continue;
+    }
     const std::string before = fs::is_symlink(file()) ? "" : read_file(file());
 
     ::testing::internal::CaptureStderr();
