@@ -646,6 +646,8 @@ t.addEventListener("input", () => {
   ASSERT_EQ(focus(), GTK_WIDGET(prompt_button(prompt, "Block")));
   ASSERT_TRUE(press_key(toplevel(), GDK_KEY_space));
   ASSERT_TRUE(wait_for_script("window.answer ?? 'unanswered'", "error 1"));
+  // The answer reaches the file from the background.
+  ASSERT_TRUE(run_until([&] { return !remembered().empty(); }, std::chrono::seconds(10)));
   EXPECT_EQ(remembered(),
             std::vector<std::string>{server_.origin(kServiceHost) + ": block location"});
   EXPECT_EQ(focus(), GTK_WIDGET(wk()));
