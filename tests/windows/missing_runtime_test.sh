@@ -72,8 +72,10 @@ run_case() {
   xdotool windowfocus --sync "$dialog"
   if [ "$with_loader" = yes ]; then
     import -window root "$work/missing_runtime_dialog.png"
-    # Focus starts on OK; the link is the next stop.
-    xdotool key Tab && sleep 0.3 && xdotool key Return
+    # Focus starts on OK; the link is the next stop. Wine takes the focus
+    # change in its own time, more so on a loaded machine.
+    sleep 1
+    xdotool key Tab && sleep 1 && xdotool key Return
     wait_for file_has_line "$record" || fail "$name: the link reached no handler"
     [ "$(cat "$record" 2>/dev/null)" = "$download" ] ||
       fail "$name: the handler got \"$(cat "$record" 2>/dev/null)\", not the download address"
@@ -81,8 +83,10 @@ run_case() {
   fi
   # OK, with the mouse: the handler that ran has the keyboard now. The button
   # sits at the dialog's bottom right.
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove --window "$dialog" $((WIDTH - 30)) $((HEIGHT - 14)) click 1
+  if dialog_shown; then
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove --window "$dialog" $((WIDTH - 30)) $((HEIGHT - 14)) click 1
+  fi
 
   wait "$pid"
   local code=$?
