@@ -76,7 +76,9 @@ run_case() {
     # change in its own time, more so on a loaded machine.
     sleep 1
     xdotool key Tab && sleep 1 && xdotool key Return
-    wait_for file_has_line "$record" || fail "$name: the link reached no handler"
+    # The handler is a program of its own, which a fresh prefix starts slowly.
+    wait_for file_has_line "$record" || wait_for file_has_line "$record" ||
+      fail "$name: the link reached no handler"
     [ "$(cat "$record" 2>/dev/null)" = "$download" ] ||
       fail "$name: the handler got \"$(cat "$record" 2>/dev/null)\", not the download address"
     dialog_shown || fail "$name: the dialog closed when its link was followed"
