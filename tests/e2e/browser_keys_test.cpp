@@ -280,7 +280,12 @@ struct PrintDialogWatch {
 };
 
 TEST_F(BrowserKeysTest, ControlPAndThePagesPrintOpenThePrintDialog) {
-  WebKitWebView* view = open("/print", "Print me", "<p>Something to print</p>");
+  // The page prints in answer to a key the user presses, as pages offering a
+  // print button do; a print from a timer of its own would be refused.
+  WebKitWebView* view =
+      open("/print", "Print me",
+           "<p>Something to print</p><script>addEventListener('keydown', e => {"
+           " if (e.key === 'k') window.print(); });</script>");
   {
     PrintDialogWatch watch;
     press(view, GDK_KEY_p, kControl);
@@ -288,7 +293,7 @@ TEST_F(BrowserKeysTest, ControlPAndThePagesPrintOpenThePrintDialog) {
   }
   {
     PrintDialogWatch watch;
-    evaluate(view, "setTimeout(() => window.print(), 0); true");
+    press(view, GDK_KEY_k, kNone);
     EXPECT_TRUE(run_until([&] { return watch.seen; }));
   }
   // The dialogs are gone and the page is as it was.
