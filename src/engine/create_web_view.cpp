@@ -33,6 +33,11 @@ void handle_site_permissions(platform::WebViewHandlers& out,
     return permissions->state(query);
   };
   out.site_permission_page_changed = [permissions] { permissions->page_changed(); };
+  out.remembered_site_permissions = [permissions] { return permissions->remembered_answers(); };
+  out.change_remembered_site_permission = [permissions](const std::string& id,
+                                                        platform::RememberedChange change) {
+    permissions->change_remembered(id, change);
+  };
 }
 
 platform::WebViewHandlers handlers(platform::Platform& platform, platform::Window& parent,

@@ -223,6 +223,14 @@ void SitePermissionStore::remember(const SitePermissionKey& key, SiteAnswer answ
   changed(state_);
 }
 
+void SitePermissionStore::forget(const SitePermissionKey& key) {
+  if (state_->answers.erase(key) != 0) changed(state_);
+}
+
+const std::map<SitePermissionKey, SiteAnswer>& SitePermissionStore::answers() const {
+  return state_->answers;
+}
+
 platform::NotificationPermissions SitePermissionStore::notification_permissions() const {
   platform::NotificationPermissions out;
   for (const auto& [key, answer] : state_->answers) {

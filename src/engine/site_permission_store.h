@@ -53,6 +53,11 @@ class SitePermissionStore {
   // Remembers `answer` and has the file written. A write that fails is tried
   // again with the next change; the answer holds for this run either way.
   void remember(const SitePermissionKey& key, SiteAnswer answer);
+  // Forgets the answer for `key`, if there is one, and has the file written.
+  void forget(const SitePermissionKey& key);
+
+  // Every answer kept, in key order.
+  const std::map<SitePermissionKey, SiteAnswer>& answers() const;
 
   platform::NotificationPermissions notification_permissions() const;
 

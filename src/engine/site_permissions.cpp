@@ -72,6 +72,32 @@ std::optional<std::string> asking_site(const platform::SitePermissionRequest& re
   return site_of(request.asking_origin);
 }
 
+// What a remembered answer is about, as the user's list names it.
+std::string subject(const SitePermissionKey& key) {
+  switch (key.kind) {
+    case SitePermissionKind::Notifications:
+      return "Notifications";
+    case SitePermissionKind::Location:
+      return "Location";
+    case SitePermissionKind::Camera:
+      return "Camera";
+    case SitePermissionKind::Microphone:
+      return "Microphone";
+    case SitePermissionKind::ScreenSharing:
+      return "Screen sharing";
+    case SitePermissionKind::Clipboard:
+      return "Clipboard";
+    case SitePermissionKind::StorageAccess:
+      return "Cookies and website data while you use " + site_name(key.embedded_in);
+  }
+  return {};
+}
+
+// An answer's id in the user's list: its key, field by field.
+std::string id_of(const SitePermissionKey& key) {
+  return key.origin + '\n' + std::to_string(static_cast<int>(key.kind)) + '\n' + key.embedded_in;
+}
+
 std::optional<SitePermissionKind> kind_of_query(std::string_view name) {
   if (name == "notifications") return SitePermissionKind::Notifications;
   if (name == "geolocation") return SitePermissionKind::Location;
@@ -182,6 +208,32 @@ bool SitePermissions::queue_full_for(const std::string& site,
     if (waiting_site != page_site) others.insert(waiting_site);
   }
   return others.size() >= kMaxWaitingSites;
+}
+
+std::vector<platform::RememberedSitePermission> SitePermissions::remembered_answers() const {
+  std::vector<platform::RememberedSitePermission> out;
+  for (const auto& [key, answer] : store_->answers()) {
+    out.push_back({site_name(key.origin), subject(key), answer == SiteAnswer::Allow, id_of(key)});
+  }
+  return out;
+}
+
+void SitePermissions::change_remembered(const std::string& id, platform::RememberedChange change) {
+  // Only an answer the list showed: the id names nothing else.
+  std::optional<SitePermissionKey> key;
+  for (const auto& [kept, answer] : store_->answers()) {
+    if (id_of(kept) == id) key = kept;
+  }
+  if (!key) return;
+  if (change == platform::RememberedChange::Forget) {
+    store_->forget(*key);
+  } else {
+    store_->remember(
+        *key, change == platform::RememberedChange::Allow ? SiteAnswer::Allow : SiteAnswer::Block);
+  }
+  if (key->kind == SitePermissionKind::Notifications && remembered_notifications_changed_) {
+    remembered_notifications_changed_();
+  }
 }
 
 // Refused as soon as one kind is blocked; allowed only when every kind is.

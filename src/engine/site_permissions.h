@@ -67,6 +67,11 @@ class SitePermissions : public std::enable_shared_from_this<SitePermissions> {
   std::optional<platform::SitePermissionState> state(
       const platform::SitePermissionQuery& query) const;
 
+  // The answers kept, for the user to review, by site.
+  std::vector<platform::RememberedSitePermission> remembered_answers() const;
+  // Changes or forgets one of them; an id no answer has is ignored.
+  void change_remembered(const std::string& id, platform::RememberedChange change);
+
  private:
   struct Waiting {
     std::uint64_t id = 0;  // tells a late choice from the one asked for now

@@ -77,6 +77,17 @@ struct SitePermissionRequest {
 
 enum class SitePermissionState { Granted, Denied, Prompt };
 
+// An answer the user gave and the program keeps, as the user reviews it.
+struct RememberedSitePermission {
+  std::string site;     // as the prompt named it
+  std::string subject;  // what it is about: "Location", "Notifications", ...
+  bool allowed = false;
+  std::string id;  // which answer it is, for a change
+};
+
+// What the user makes of a remembered answer; Forget has the site asked again.
+enum class RememberedChange { Allow, Block, Forget };
+
 // A page's question through the Permissions API: what it would get.
 struct SitePermissionQuery {
   std::string name;    // the Permissions API's name: "notifications", "geolocation", ...

@@ -131,6 +131,9 @@ struct WebViewHandlers {
   // The main frame shows a new page, or the page's process ended: the site
   // permission requests of the last page are withdrawn.
   std::function<void()> site_permission_page_changed;
+  // The user's list of remembered answers, and a change made there.
+  std::function<std::vector<RememberedSitePermission>()> remembered_site_permissions;
+  std::function<void(const std::string& id, RememberedChange)> change_remembered_site_permission;
 };
 
 struct WebViewConfig {

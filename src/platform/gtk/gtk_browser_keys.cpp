@@ -37,6 +37,8 @@ constexpr Binding kBindings[] = {
     {"print", {"<Control>p"}},
     // To a site permission prompt and back; the page cannot keep it.
     {"focus-prompt", {"F6"}, 0, true},
+    // The remembered answers to sites' permission requests (page info).
+    {"site-permissions", {"<Control>i"}},
 };
 
 WebKitWebView* view_of(gpointer data) { return WEBKIT_WEB_VIEW(data); }

@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_print.h"
 #include "platform/gtk/gtk_program_pages.h"
 #include "platform/gtk/gtk_script_dialogs.h"
+#include "platform/gtk/gtk_site_permission_list.h"
 #include "platform/gtk/gtk_site_permissions.h"
 #include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
@@ -204,6 +205,8 @@ class GtkWebView final : public WebView {
     handle_site_permission_requests(
         view_, {config_.handlers.site_permission_requested, config_.handlers.site_permission_state,
                 config_.handlers.site_permission_page_changed});
+    attach_site_permission_list(view_, {config_.handlers.remembered_site_permissions,
+                                        config_.handlers.change_remembered_site_permission});
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }

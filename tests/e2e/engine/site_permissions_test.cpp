@@ -10,7 +10,10 @@
 // the page as a prompt appears, sixty framed sites asking over and over, and a
 // prompt left behind by a page the user has left.
 
+#include "engine/site_permissions.h"
+
 #include <gdk/gdkkeysyms.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -31,7 +34,6 @@
 #include "engine/engine_runtime.h"
 #include "engine/ensure_user_data_folder.h"
 #include "engine/site_permission_store.h"
-#include "engine/site_permissions.h"
 #include "https_test_server.h"
 #include "keys.h"
 #include "load_watcher.h"
@@ -939,6 +941,66 @@ TEST_F(SitePermissionsTest, FramesOfAnOpaqueOriginAreRefusedWithoutAPrompt) {
         << script("window.answers");
     EXPECT_TRUE(prompts().empty());
   }
+}
+
+// A remembered answer is changed inside the program: Ctrl+I, or the page's
+// context menu, opens the list of answers, and "Ask next time" forgets one.
+TEST_F(SitePermissionsTest, TheUserForgetsARememberedAnswerInTheList) {
+  ASSERT_EQ(script(kAskLocation), true);
+  GtkInfoBar* prompt = wait_for_prompt();
+  ASSERT_TRUE(prompt);
+  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+  ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
+
+  // The context menu offers the list.
+  std::vector<std::string> menu;
+  gulong watch = g_signal_connect(
+      wk(), "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* context_menu, GdkEvent*,
+                     WebKitHitTestResult*, gpointer data) {
+        for (GList* item = webkit_context_menu_get_items(context_menu); item; item = item->next) {
+          GAction* action =
+              webkit_context_menu_item_get_gaction(static_cast<WebKitContextMenuItem*>(item->data));
+          if (action)
+            static_cast<std::vector<std::string>*>(data)->push_back(g_action_get_name(action));
+        }
+        return TRUE;  // not shown
+      }),
+      &menu);
+  ASSERT_TRUE(press_button(GTK_WIDGET(wk()), 3));
+  ASSERT_TRUE(run_until([&] { return !menu.empty(); }, std::chrono::seconds(10)));
+  g_signal_handler_disconnect(wk(), watch);
+  EXPECT_THAT(menu, ::testing::Contains("site-permissions"));
+
+  ASSERT_TRUE(press_key(toplevel(), GDK_KEY_i, GDK_CONTROL_MASK));
+  GtkWidget* list = nullptr;
+  ASSERT_TRUE(run_until(
+      [&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+          if (gtk_widget_get_visible(GTK_WIDGET(w->data)) &&
+              g_strcmp0(gtk_window_get_title(GTK_WINDOW(w->data)), "Site Permissions") == 0) {
+            list = GTK_WIDGET(w->data);
+          }
+        }
+        g_list_free(windows);
+        return list != nullptr;
+      },
+      std::chrono::seconds(10)));
+  auto* choice = GTK_COMBO_BOX(find_widget(list, [](GtkWidget* w) { return GTK_IS_COMBO_BOX(w); }));
+  ASSERT_TRUE(choice);
+  EXPECT_STREQ(gtk_combo_box_get_active_id(choice), "block");
+  gtk_combo_box_set_active_id(choice, "ask");
+  EXPECT_TRUE(run_until([&] { return remembered().empty(); }));
+  gtk_dialog_response(GTK_DIALOG(list), GTK_RESPONSE_CLOSE);
+
+  // The site is asked again, on the next page.
+  webkit_web_view_reload(wk());
+  ASSERT_TRUE(
+      run_until([&] { return page_ready() && script("window.location_answer ?? 'new'") == "new"; },
+                std::chrono::seconds(30)));
+  ASSERT_EQ(script(kAskLocation), true);
+  EXPECT_TRUE(wait_for_prompt());
 }
 
 }  // namespace

@@ -289,6 +289,30 @@ TEST_F(SitePermissionsTest, AnAnswerSettlesWhatWaitsForTheSameThing) {
   EXPECT_EQ(microphone->answered, true);
 }
 
+TEST_F(SitePermissionsTest, TheUserChangesOrForgetsARememberedAnswer) {
+  auto permissions = start();
+  ask(*permissions, {SitePermissionKind::Location}, "https://frame.test")
+      ->choose(PromptChoice::Allow);
+  ask(*permissions, {SitePermissionKind::Notifications})->choose(PromptChoice::Block);
+  auto kept = permissions->remembered_answers();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].site + " " + kept[0].subject, "frame.test Location");
+  EXPECT_TRUE(kept[0].allowed);
+  EXPECT_EQ(kept[1].site + " " + kept[1].subject, "myvibrel.com Notifications");
+  EXPECT_FALSE(kept[1].allowed);
+
+  permissions->change_remembered(kept[0].id, platform::RememberedChange::Forget);
+  permissions->change_remembered(kept[1].id, platform::RememberedChange::Allow);
+  permissions->change_remembered("https://frame.test\n0\n", platform::RememberedChange::Allow);
+  EXPECT_EQ(notification_changes_, 2);  // the engine learns the change too
+
+  auto again = start();
+  auto location = ask(*again, {SitePermissionKind::Location}, "https://frame.test");
+  EXPECT_THAT(location->shown, ElementsAre("frame.test wants to know your location"));
+  EXPECT_EQ(ask(*again, {SitePermissionKind::Notifications})->answered, true);
+  EXPECT_EQ(again->remembered_answers().size(), 1u);
+}
+
 TEST_F(SitePermissionsTest, ScreenSharingIsAskedEveryTime) {
   auto permissions = start();
   ask(*permissions, {SitePermissionKind::ScreenSharing})->choose(PromptChoice::Allow);
