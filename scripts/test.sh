@@ -2,7 +2,8 @@
 # Builds and runs every test: the unit tests and the real-engine tests (under
 # Xvfb when there is no display), all of them again under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a short
-# while, and the Windows build's tests under Wine.
+# while, the Windows build's tests under Wine, the package built twice from two
+# folders (the two must agree byte for byte) and the package installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -52,6 +53,10 @@ windows_status=0
 ctest --preset windows -j "$jobs" || windows_status=$?
 scripts/wine-run.sh --prefix build-windows/wine --stop
 [ $windows_status -eq 0 ]
+
+# The package of this commit, built here and again in a fresh clone at another
+# place, must come out the same; the package test below reuses the first.
+scripts/reproducibility-test.sh
 
 # Last, so that nothing else runs while the package is installed: the package
 # installed and removed as a user would (needs root; the machine is left as it was).
