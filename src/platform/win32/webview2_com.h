@@ -1,6 +1,7 @@
 #pragma once
 // The COM plumbing the WebView2 glue stands on: owning pointers, queries by
-// interface id, handler objects made from C++ callables, event registrations
+// interface id, a base for objects of one interface, handler objects made from
+// C++ callables, event registrations
 // that are removed when their owner goes, and text between UTF-8 and UTF-16.
 // Nothing here knows what the engine does; the feature files do.
 
@@ -66,18 +67,13 @@ void run_guarded(const char* where, Fn&& fn) noexcept {
   }
 }
 
-namespace detail {
-
-template <typename Interface, typename Invoke>
-class Handler;
-
-// One COM object answering `Interface` (an event or completion handler of the
-// SDK, which all have a single Invoke) with a C++ callable.
-template <typename Interface, typename... Args>
-class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
-    : public Interface {
+// One COM object of a single interface besides IUnknown, counting its own
+// references; it deletes itself when the last goes.
+template <typename Interface>
+class ComObject : public Interface {
  public:
-  Handler(REFIID iid, std::function<HRESULT(Args...)> fn) : iid_(iid), fn_(std::move(fn)) {}
+  explicit ComObject(REFIID iid) : iid_(iid) {}
+  virtual ~ComObject() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -95,6 +91,26 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
     if (left == 0) delete this;
     return left;
   }
+
+ private:
+  IID iid_;
+  std::atomic<ULONG> references_{1};
+};
+
+namespace detail {
+
+template <typename Interface, typename Invoke>
+class Handler;
+
+// One COM object answering `Interface` (an event or completion handler of the
+// SDK, which all have a single Invoke) with a C++ callable.
+template <typename Interface, typename... Args>
+class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public ComObject<Interface> {
+ public:
+  Handler(REFIID iid, std::function<HRESULT(Args...)> fn)
+      : ComObject<Interface>(iid), fn_(std::move(fn)) {}
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     // Kept alive through the call: the callable may remove its own registration.
     ComPtr<Interface> self(this);
@@ -104,9 +120,7 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
   }
 
  private:
-  IID iid_;
   std::function<HRESULT(Args...)> fn_;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace detail

@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <atomic>
 #include <vector>
 
 namespace vibrel::platform {
@@ -27,27 +26,10 @@ std::vector<std::string> dropped_paths(IDataObject* data) {
   return paths;
 }
 
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ComObject<IDropTarget> {
  public:
   DropTarget(HWND window, std::function<void(const DragEvent&)> drag)
-      : window_(window), drag_(std::move(drag)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+      : ComObject<IDropTarget>(IID_IDropTarget), window_(window), drag_(std::move(drag)) {}
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL point, DWORD* effect) override {
     return report(DragKind::Entered, {}, point, effect);
@@ -76,7 +58,6 @@ class DropTarget final : public IDropTarget {
     if (drag_) run_guarded("the drag handler", [&] { drag_(event); });
   }
 
-  std::atomic<ULONG> references_{1};
   HWND window_;
   std::function<void(const DragEvent&)> drag_;
 };

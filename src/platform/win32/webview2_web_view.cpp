@@ -28,42 +28,22 @@ Error engine_error(const char* what, HRESULT result) {
 // profile, the engine's own background. Waits while messages are dispatched.
 std::expected<ComPtr<ICoreWebView2Controller>, Error> create_controller(
     ICoreWebView2Environment* environment, HWND host) {
-  struct Outcome {
-    bool done = false;
-    HRESULT result = E_FAIL;
-    ComPtr<ICoreWebView2Controller> controller;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [outcome](HRESULT result, ICoreWebView2Controller* controller) {
-        outcome->done = true;
-        outcome->result = result;
-        outcome->controller = controller;
-        return S_OK;
+  auto controller = create_and_wait<ICoreWebView2Controller,
+                                    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, [&](auto* handler) {
+        auto environment10 =
+            query<ICoreWebView2Environment10>(environment, IID_ICoreWebView2Environment10);
+        if (!environment10) return environment->CreateCoreWebView2Controller(host, handler);
+        ComPtr<ICoreWebView2ControllerOptions> options;
+        HRESULT result = environment10->CreateCoreWebView2ControllerOptions(&options);
+        if (SUCCEEDED(result) && !options) result = E_POINTER;
+        if (SUCCEEDED(result)) result = options->put_IsInPrivateModeEnabled(FALSE);
+        if (FAILED(result)) return result;
+        return environment10->CreateCoreWebView2ControllerWithOptions(host, options.Get(), handler);
       });
-  HRESULT started;
-  if (auto environment10 =
-          query<ICoreWebView2Environment10>(environment, IID_ICoreWebView2Environment10)) {
-    ComPtr<ICoreWebView2ControllerOptions> options;
-    started = environment10->CreateCoreWebView2ControllerOptions(&options);
-    if (SUCCEEDED(started) && !options) started = E_POINTER;
-    if (SUCCEEDED(started)) started = options->put_IsInPrivateModeEnabled(FALSE);
-    if (SUCCEEDED(started)) {
-      started = environment10->CreateCoreWebView2ControllerWithOptions(host, options.Get(),
-                                                                       handler.Get());
-    }
-  } else {
-    started = environment->CreateCoreWebView2Controller(host, handler.Get());
-  }
-  if (FAILED(started))
-    return std::unexpected(engine_error("cannot create the controller", started));
-  pump_messages_until([&] { return outcome->done; });
-  if (FAILED(outcome->result)) {
-    return std::unexpected(engine_error("cannot create the controller", outcome->result));
-  }
-  if (!outcome->controller) return std::unexpected(engine_error("no controller", E_POINTER));
-  return std::move(outcome->controller);
+  if (!controller)
+    return std::unexpected(engine_error("cannot create the controller", controller.error()));
+  return std::move(*controller);
 }
 
 class WebView2WebView final : public WebView {
