@@ -291,6 +291,8 @@ TEST_F(BrowserKeysTest, ControlPAndThePagesPrintOpenThePrintDialog) {
     press(view, GDK_KEY_p, kControl);
     EXPECT_TRUE(run_until([&] { return watch.seen; }));
   }
+  // The first dialog gone, so that the watch below sees only the page's.
+  ASSERT_TRUE(run_until([] { return window_titled("Print") == nullptr; }));
   {
     PrintDialogWatch watch;
     press(view, GDK_KEY_k, kNone);

@@ -160,7 +160,7 @@ TEST_F(NavigationTest, ARefusalIsReportedToTheViewItCameFrom) {
 TEST_F(NavigationTest, AServerRedirectElsewhereIsHandedOverAndCancelled) {
   const std::string port = std::to_string(server().port());
   // The plain-http hop carries no fetch metadata of its own.
-  for (const std::string target :
+  for (const std::string& target :
        {server().url(kOtherHost, "/target"), "http://other.test:" + port + "/target"}) {
     SCOPED_TRACE(target);
     shell_.clear();
@@ -278,8 +278,12 @@ TEST_F(NavigationTest, ANewWindowLinkTheUserClicksIsTakenAsAPlainClick) {
     const std::string target = c.modifiers ? "" : " target=_blank";
     WebKitWebView* view = open_start_page("<a id=go" + target + " href='" + c.href + "'>go</a>");
     click(view, "go", c.modifiers);
-    if (c.title != "start") EXPECT_TRUE(wait_for_title(view, c.title));
-    if (!c.handed_over.empty()) ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+    if (c.title != "start") {
+      EXPECT_TRUE(wait_for_title(view, c.title));
+    }
+    if (!c.handed_over.empty()) {
+      ASSERT_TRUE(run_until([&] { return !shell_.executed().empty(); }));
+    }
     settle();
     EXPECT_EQ(shell_.opened(), c.handed_over.empty() ? std::vector<std::string>{}
                                                      : std::vector<std::string>{c.handed_over});
