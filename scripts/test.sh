@@ -50,7 +50,10 @@ if [ -f build-windows/webview2-sdk-missing.txt ]; then
   cat build-windows/webview2-sdk-missing.txt
 fi
 windows_status=0
-ctest --preset windows -j "$jobs" || windows_status=$?
+# One test at a time: every test runs in the one prefix, whose Wine server,
+# desktop and services its programs share, and programs of two tests started
+# together have failed to make their windows.
+ctest --preset windows || windows_status=$?
 scripts/wine-run.sh --prefix build-windows/wine --stop
 [ $windows_status -eq 0 ]
 
