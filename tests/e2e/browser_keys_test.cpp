@@ -15,6 +15,7 @@
 #include "load_watcher.h"
 #include "main_loop.h"
 #include "page_script.h"
+#include "platform/gtk/web_extension/page_act_reports.h"
 #include "test_hosts.h"
 
 namespace vibrel::e2e {
@@ -303,6 +304,45 @@ TEST_F(BrowserKeysTest, ControlPAndThePagesPrintOpenThePrintDialog) {
   auto title = evaluate(view, "document.title");
   ASSERT_TRUE(title.has_value()) << title.error();
   EXPECT_EQ(*title, "Print me");
+}
+
+TEST_F(BrowserKeysTest, APrintRequestHeardBeforeItsReportWaitsForIt) {
+  // The engine's request can reach the view ahead of the report the page's
+  // call sent before it (seen on a loaded machine); the order played here.
+  WebKitWebView* view = open("/print", "Print me", "<p>Something to print</p>");
+  std::string origin = "https://" + std::string(kServiceHost) + ":" +
+                       std::to_string(server().port());
+  auto request_print = [&] {
+    g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(view, "print", operation, &handled);
+    EXPECT_TRUE(handled);
+  };
+  auto report = [&] {
+    WebKitUserMessage* message = webkit_user_message_new(
+        platform::kPageActMessage,
+        g_variant_new(platform::kPageActFormat, platform::kPageActPrint, origin.c_str(), TRUE));
+    g_object_ref_sink(message);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(view, "user-message-received", message, &handled);
+    g_object_unref(message);
+  };
+  {
+    PrintDialogWatch watch;
+    request_print();
+    EXPECT_FALSE(watch.seen);
+    report();
+    EXPECT_TRUE(run_until([&] { return watch.seen; }));
+  }
+  ASSERT_TRUE(run_until([] { return window_titled("Print") == nullptr; }));
+  {
+    // A report that comes too late opens nothing.
+    PrintDialogWatch watch;
+    request_print();
+    run_for(std::chrono::seconds(6));
+    report();
+    EXPECT_FALSE(run_until([&] { return watch.seen; }, std::chrono::seconds(1)));
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <utility>
 
+#include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/web_extension/page_act_reports.h"
 
 namespace vibrel::platform {
@@ -20,6 +22,8 @@ constexpr char kReportKey[] = "vibrel-page-act-report";
 // within kReportLife is stale.
 constexpr std::size_t kMaxPending = 32;
 constexpr std::chrono::seconds kReportLife{10};
+// An event that came before its report waits this long for it.
+constexpr guint kReportWaitSeconds = 5;
 
 struct Pending {
   PageActReport report;
@@ -27,14 +31,70 @@ struct Pending {
 };
 using PendingReports = std::deque<Pending>;
 
-PendingReports& pending_of(WebKitWebView* view) {
-  auto* pending = static_cast<PendingReports*>(g_object_get_data(G_OBJECT(view), kReportKey));
-  if (!pending) {
-    pending = new PendingReports;
-    g_object_set_data_full(G_OBJECT(view), kReportKey, pending,
-                           [](gpointer data) { delete static_cast<PendingReports*>(data); });
+using Then = std::function<void(std::optional<PageActReport>)>;
+
+struct Waiter {
+  PageAct act;
+  Then then;
+  std::uint64_t id;
+  guint timeout;
+};
+
+// What the timeout of a waiter finds it by.
+struct WaiterKey {
+  WebKitWebView* view;  // the waiter's source goes with the view
+  std::uint64_t id;
+};
+
+struct Reports {
+  PendingReports pending;
+  std::deque<Waiter> waiting;  // oldest first
+  std::uint64_t next_id = 0;
+
+  Reports() = default;
+  Reports(const Reports&) = delete;
+  Reports& operator=(const Reports&) = delete;
+  ~Reports() {
+    for (const Waiter& waiter : waiting) g_source_remove(waiter.timeout);
   }
-  return *pending;
+};
+
+Reports& reports_of(WebKitWebView* view) {
+  auto* reports = static_cast<Reports*>(g_object_get_data(G_OBJECT(view), kReportKey));
+  if (!reports) {
+    reports = new Reports;
+    g_object_set_data_full(G_OBJECT(view), kReportKey, reports,
+                           [](gpointer data) { delete static_cast<Reports*>(data); });
+  }
+  return *reports;
+}
+
+PendingReports& pending_of(WebKitWebView* view) { return reports_of(view).pending; }
+
+// The waiter, out of the list; none when it has gone.
+std::optional<Waiter> take_waiter(Reports& reports, auto&& which) {
+  auto found = std::find_if(reports.waiting.begin(), reports.waiting.end(), which);
+  if (found == reports.waiting.end()) return std::nullopt;
+  Waiter waiter = std::move(*found);
+  reports.waiting.erase(found);
+  return waiter;
+}
+
+gboolean on_wait_over(gpointer data) {
+  auto* key = static_cast<WaiterKey*>(data);
+  auto waiter =
+      take_waiter(reports_of(key->view), [&](const Waiter& w) { return w.id == key->id; });
+  if (waiter) guarded("a page's unreported call", [&] { waiter->then(std::nullopt); });
+  return G_SOURCE_REMOVE;
+}
+
+// The report just kept, to the oldest event of its act waiting for one.
+void serve_waiter(WebKitWebView* view, PageAct act) {
+  auto waiter = take_waiter(reports_of(view), [&](const Waiter& w) { return w.act == act; });
+  if (!waiter) return;
+  g_source_remove(waiter->timeout);
+  auto report = take_page_act_report(view, act);
+  guarded("a page's call", [&] { waiter->then(std::move(report)); });
 }
 
 std::optional<PageAct> act_named(const char* name) {
@@ -65,6 +125,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     pending.push_back({{*act, origin ? origin : "", gesture ? UserGesture::Yes : UserGesture::No},
                        std::chrono::steady_clock::now()});
     if (pending.size() > kMaxPending) pending.pop_front();
+    serve_waiter(view, *act);
     return TRUE;
   }
   if (g_strcmp0(name, kPageActDoneMessage) == 0) {
@@ -98,6 +159,19 @@ std::optional<PageActReport> take_page_act_report(WebKitWebView* view, PageAct a
   PageActReport report = std::move(found->report);
   std::erase_if(pending, [&](const Pending& p) { return p.report.act == act; });
   return report;
+}
+
+void await_page_act_report(WebKitWebView* view, PageAct act, Then then) {
+  Reports& reports = reports_of(view);
+  if (reports.waiting.size() >= kMaxPending) {
+    g_source_remove(reports.waiting.front().timeout);
+    reports.waiting.pop_front();
+  }
+  std::uint64_t id = reports.next_id++;
+  guint timeout = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kReportWaitSeconds, on_wait_over, new WaiterKey{view, id},
+      [](gpointer data) { delete static_cast<WaiterKey*>(data); });
+  reports.waiting.push_back({act, std::move(then), id, timeout});
 }
 
 }  // namespace vibrel::platform

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <optional>
+
 #include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_modal_close_box.h"
 #include "platform/gtk/gtk_page_act_reports.h"
@@ -44,14 +47,26 @@ constexpr GActionEntry kPrintActions[] = {
     {"print", print_action, nullptr, nullptr, nullptr, {}},
 };
 
-// TRUE in every case: a refused request prints nothing and shows nothing.
-gboolean on_page_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
-  auto report = take_page_act_report(view, PageAct::Print);
-  if (!report) return TRUE;  // not the page's own request
+void print_for_page(WebKitWebView* view, WebKitPrintOperation* operation,
+                    const PageActReport& report) {
   PrintRequests& requests = requests_of(view);
-  if (!requests.may_open(report->user_gesture)) return TRUE;
+  if (!requests.may_open(report.user_gesture)) return;
   requests.opened();
   requests.closed(run_print_dialog(view, operation));
+}
+
+// TRUE in every case: a refused request prints nothing and shows nothing.
+gboolean on_page_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  if (auto report = take_page_act_report(view, PageAct::Print)) {
+    print_for_page(view, operation, *report);
+    return TRUE;
+  }
+  // Once the report is here; without one, the request was not the page's own.
+  std::shared_ptr<WebKitPrintOperation> held(WEBKIT_PRINT_OPERATION(g_object_ref(operation)),
+                                             g_object_unref);
+  await_page_act_report(view, PageAct::Print, [view, held](std::optional<PageActReport> report) {
+    if (report) print_for_page(view, held.get(), *report);
+  });
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 
 #include "platform/gtk/gtk_modal_close_box.h"
@@ -79,25 +80,40 @@ Answer ask_user(WebKitWebView* view, WebKitScriptDialog* dialog, PageAct act,
   return answer;
 }
 
-// The refusal leaves the dialog's own answer: confirm false, prompt null.
+// Shows the program's dialog for the page's own call and sets the page's
+// answer; a refusal leaves the dialog's own answer: confirm false, prompt null.
+void answer_page(WebKitWebView* view, WebKitScriptDialog* dialog, PageAct act,
+                 const PageActReport& report) {
+  ScriptDialogRun& run = run_of(view);
+  ScriptDialogRun::Verdict verdict = run.opening(ScriptDialogRun::Clock::now());
+  if (verdict == ScriptDialogRun::Verdict::Refuse) return;
+  Answer answer = ask_user(view, dialog, act, report.origin,
+                           verdict == ScriptDialogRun::Verdict::ShowWithStopOffer);
+  run.closed(ScriptDialogRun::Clock::now(), answer.stop);
+  if (answer.accepted && act == PageAct::Confirm) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  } else if (act == PageAct::Confirm) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  } else if (answer.accepted && act == PageAct::Prompt) {
+    webkit_script_dialog_prompt_set_text(dialog, answer.text.c_str());
+  }
+}
+
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
   auto act = act_of(webkit_script_dialog_get_dialog_type(dialog));
   if (!act) return FALSE;  // the engine's own leave-page confirmation
-  auto report = take_page_act_report(view, *act);
-  if (!report) return TRUE;  // not a call the page itself made
-  ScriptDialogRun& run = run_of(view);
-  ScriptDialogRun::Verdict verdict = run.opening(ScriptDialogRun::Clock::now());
-  if (verdict == ScriptDialogRun::Verdict::Refuse) return TRUE;
-  Answer answer = ask_user(view, dialog, *act, report->origin,
-                           verdict == ScriptDialogRun::Verdict::ShowWithStopOffer);
-  run.closed(ScriptDialogRun::Clock::now(), answer.stop);
-  if (answer.accepted && *act == PageAct::Confirm) {
-    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-  } else if (*act == PageAct::Confirm) {
-    webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-  } else if (answer.accepted && *act == PageAct::Prompt) {
-    webkit_script_dialog_prompt_set_text(dialog, answer.text.c_str());
+  if (auto report = take_page_act_report(view, *act)) {
+    answer_page(view, dialog, *act, *report);
+    return TRUE;
   }
+  // The page waits for the answer, which is given once the report is here;
+  // without one, the call was not the page's own and is refused.
+  std::shared_ptr<WebKitScriptDialog> held(webkit_script_dialog_ref(dialog),
+                                           webkit_script_dialog_unref);
+  await_page_act_report(view, *act, [view, held, act](std::optional<PageActReport> report) {
+    if (report) answer_page(view, held.get(), *act, *report);
+    webkit_script_dialog_close(held.get());
+  });
   return TRUE;
 }
 
