@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 
-#include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_report_waiters.h"
 #include "platform/gtk/web_extension/page_act_reports.h"
 
 namespace vibrel::platform {
@@ -22,8 +22,6 @@ constexpr char kReportKey[] = "vibrel-page-act-report";
 // within kReportLife is stale.
 constexpr std::size_t kMaxPending = 32;
 constexpr std::chrono::seconds kReportLife{10};
-// An event that came before its report waits this long for it.
-constexpr guint kReportWaitSeconds = 5;
 
 struct Pending {
   PageActReport report;
@@ -31,32 +29,9 @@ struct Pending {
 };
 using PendingReports = std::deque<Pending>;
 
-using Then = std::function<void(std::optional<PageActReport>)>;
-
-struct Waiter {
-  PageAct act;
-  Then then;
-  std::uint64_t id;
-  guint timeout;
-};
-
-// What the timeout of a waiter finds it by.
-struct WaiterKey {
-  WebKitWebView* view;  // the waiter's source goes with the view
-  std::uint64_t id;
-};
-
 struct Reports {
   PendingReports pending;
-  std::deque<Waiter> waiting;  // oldest first
-  std::uint64_t next_id = 0;
-
-  Reports() = default;
-  Reports(const Reports&) = delete;
-  Reports& operator=(const Reports&) = delete;
-  ~Reports() {
-    for (const Waiter& waiter : waiting) g_source_remove(waiter.timeout);
-  }
+  ReportWaiters waiters;  // by the act's name
 };
 
 Reports& reports_of(WebKitWebView* view) {
@@ -71,41 +46,23 @@ Reports& reports_of(WebKitWebView* view) {
 
 PendingReports& pending_of(WebKitWebView* view) { return reports_of(view).pending; }
 
-// The waiter, out of the list; none when it has gone.
-std::optional<Waiter> take_waiter(Reports& reports, auto&& which) {
-  auto found = std::find_if(reports.waiting.begin(), reports.waiting.end(), which);
-  if (found == reports.waiting.end()) return std::nullopt;
-  Waiter waiter = std::move(*found);
-  reports.waiting.erase(found);
-  return waiter;
-}
-
-gboolean on_wait_over(gpointer data) {
-  auto* key = static_cast<WaiterKey*>(data);
-  auto waiter =
-      take_waiter(reports_of(key->view), [&](const Waiter& w) { return w.id == key->id; });
-  if (waiter) guarded("a page's unreported call", [&] { waiter->then(std::nullopt); });
-  return G_SOURCE_REMOVE;
-}
-
-// The report just kept, to the oldest event of its act waiting for one.
-void serve_waiter(WebKitWebView* view, PageAct act) {
-  auto waiter = take_waiter(reports_of(view), [&](const Waiter& w) { return w.act == act; });
-  if (!waiter) return;
-  g_source_remove(waiter->timeout);
-  auto report = take_page_act_report(view, act);
-  guarded("a page's call", [&] { waiter->then(std::move(report)); });
-}
+constexpr std::pair<const char*, PageAct> kActs[] = {{kPageActAlert, PageAct::Alert},
+                                                     {kPageActConfirm, PageAct::Confirm},
+                                                     {kPageActPrompt, PageAct::Prompt},
+                                                     {kPageActPrint, PageAct::Print}};
 
 std::optional<PageAct> act_named(const char* name) {
-  constexpr std::pair<const char*, PageAct> kActs[] = {{kPageActAlert, PageAct::Alert},
-                                                       {kPageActConfirm, PageAct::Confirm},
-                                                       {kPageActPrompt, PageAct::Prompt},
-                                                       {kPageActPrint, PageAct::Print}};
   for (const auto& [known, act] : kActs) {
     if (g_strcmp0(name, known) == 0) return act;
   }
   return std::nullopt;
+}
+
+std::string name_of(PageAct act) {
+  for (const auto& [name, known] : kActs) {
+    if (known == act) return name;
+  }
+  return {};
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer) {
@@ -125,7 +82,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     pending.push_back({{*act, origin ? origin : "", gesture ? UserGesture::Yes : UserGesture::No},
                        std::chrono::steady_clock::now()});
     if (pending.size() > kMaxPending) pending.pop_front();
-    serve_waiter(view, *act);
+    reports_of(view).waiters.serve(act_name);
     return TRUE;
   }
   if (g_strcmp0(name, kPageActDoneMessage) == 0) {
@@ -161,17 +118,11 @@ std::optional<PageActReport> take_page_act_report(WebKitWebView* view, PageAct a
   return report;
 }
 
-void await_page_act_report(WebKitWebView* view, PageAct act, Then then) {
-  Reports& reports = reports_of(view);
-  if (reports.waiting.size() >= kMaxPending) {
-    g_source_remove(reports.waiting.front().timeout);
-    reports.waiting.pop_front();
-  }
-  std::uint64_t id = reports.next_id++;
-  guint timeout = g_timeout_add_seconds_full(
-      G_PRIORITY_DEFAULT, kReportWaitSeconds, on_wait_over, new WaiterKey{view, id},
-      [](gpointer data) { delete static_cast<WaiterKey*>(data); });
-  reports.waiting.push_back({act, std::move(then), id, timeout});
+void await_page_act_report(WebKitWebView* view, PageAct act,
+                           std::function<void(std::optional<PageActReport>)> then) {
+  reports_of(view).waiters.await(name_of(act), [view, act, then = std::move(then)](bool served) {
+    then(served ? take_page_act_report(view, act) : std::nullopt);
+  });
 }
 
 }  // namespace vibrel::platform

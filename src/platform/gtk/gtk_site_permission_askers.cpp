@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_report_waiters.h"
 #include "platform/gtk/web_extension/site_permission_askers.h"
 
 namespace vibrel::platform {
@@ -24,15 +26,22 @@ struct Report {
 // The open reports of one view, oldest first.
 using Reports = std::vector<Report>;
 
-Reports& reports_of(WebKitWebView* view) {
-  auto* reports = static_cast<Reports*>(g_object_get_data(G_OBJECT(view), kAskersKey));
-  if (!reports) {
-    reports = new Reports;
-    g_object_set_data_full(G_OBJECT(view), kAskersKey, reports,
-                           [](gpointer data) { delete static_cast<Reports*>(data); });
+struct Askers {
+  Reports reports;
+  ReportWaiters waiters;  // by the web process's name for the way of asking
+};
+
+Askers& askers_of(WebKitWebView* view) {
+  auto* askers = static_cast<Askers*>(g_object_get_data(G_OBJECT(view), kAskersKey));
+  if (!askers) {
+    askers = new Askers;
+    g_object_set_data_full(G_OBJECT(view), kAskersKey, askers,
+                           [](gpointer data) { delete static_cast<Askers*>(data); });
   }
-  return *reports;
+  return *askers;
 }
+
+Reports& reports_of(WebKitWebView* view) { return askers_of(view).reports; }
 
 // The web process's name for the way a request was made.
 const char* asker_kind(WebKitPermissionRequest* request) {
@@ -63,6 +72,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
       guint64 call = 0;
       g_variant_get(parameters, "(&s&st)", &kind, &origin, &call);
       guarded("a site permission report", [&] { opened(reports_of(view), kind, origin, call); });
+      if (kind) askers_of(view).waiters.serve(kind);
     }
     return TRUE;
   }
@@ -105,6 +115,25 @@ std::string take_site_permission_asker(WebKitWebView* view, WebKitPermissionRequ
   std::string origin = std::move(first->origin);
   reports.erase(first);
   return origin;
+}
+
+void await_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* request,
+                                 std::function<void(std::string)> then) {
+  const char* kind = asker_kind(request);
+  bool blocks_the_page = kind && g_strcmp0(kind, kAskerClipboard) == 0;
+  Reports& reports = reports_of(view);
+  bool reported = kind && std::any_of(reports.begin(), reports.end(), [&](const Report& report) {
+                    return report.kind == kind;
+                  });
+  if (!blocks_the_page || reported) {
+    then(take_site_permission_asker(view, request));
+    return;
+  }
+  std::shared_ptr<GObject> held(G_OBJECT(g_object_ref(request)), g_object_unref);
+  askers_of(view).waiters.await(kind, [view, held, then = std::move(then)](bool served) {
+    then(served ? take_site_permission_asker(view, WEBKIT_PERMISSION_REQUEST(held.get()))
+                : std::string());
+  });
 }
 
 }  // namespace vibrel::platform

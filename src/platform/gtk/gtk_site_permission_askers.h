@@ -13,6 +13,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace vibrel::platform {
@@ -23,5 +24,13 @@ void follow_site_permission_askers(WebKitWebView* view);
 // The serialised security origin of the frame behind `request` ("null" when
 // opaque); empty when the request cannot be attributed.
 std::string take_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* request);
+
+// The same, handed to `then`. A paste keeps the page waiting on the engine,
+// and the engine's request for it can be heard before the report sent just
+// ahead of it (see gtk_report_waiters.h): when no report of its kind is open
+// yet, it waits a few seconds for one (none can come from another call of the
+// page meanwhile). Any other request is taken at once.
+void await_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* request,
+                                 std::function<void(std::string)> then);
 
 }  // namespace vibrel::platform

@@ -289,9 +289,15 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   if (!handlers || !handlers->requested) return TRUE;  // refused as the responder goes
   const gchar* uri = webkit_web_view_get_uri(view);
   described->page_uri = uri ? uri : "";
-  described->asking_origin = take_site_permission_asker(view, request);
   described->responder = std::move(responder);
-  guarded("the site permission handler", [&] { handlers->requested(std::move(*described)); });
+  await_site_permission_asker(
+      view, request, [view, described = std::move(*described)](std::string origin) mutable {
+        auto* handlers =
+            static_cast<SitePermissionHandlers*>(g_object_get_data(G_OBJECT(view), kHandlersKey));
+        if (!handlers || !handlers->requested) return;  // refused as the responder goes
+        described.asking_origin = std::move(origin);
+        guarded("the site permission handler", [&] { handlers->requested(std::move(described)); });
+      });
   return TRUE;
 }
 
