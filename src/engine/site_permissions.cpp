@@ -25,24 +25,41 @@ bool has(const std::vector<SitePermissionKind>& kinds, SitePermissionKind kind) 
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+// How each kind is named, in the order a prompt lists what a site wants.
+struct KindNames {
+  SitePermissionKind kind;
+  std::string_view wanted;   // as the end of "<site> wants to ..."
+  std::string_view subject;  // what a remembered answer is about, in the user's list
+  std::string_view query;    // the name a page's permission query uses; empty: none
+};
+constexpr KindNames kKindNames[] = {
+    {SitePermissionKind::Camera, "use your camera", "Camera", "camera"},
+    {SitePermissionKind::Microphone, "use your microphone", "Microphone", "microphone"},
+    {SitePermissionKind::ScreenSharing, "share your screen", "Screen sharing", ""},
+    {SitePermissionKind::Notifications, "show notifications", "Notifications", "notifications"},
+    {SitePermissionKind::Location, "know your location", "Location", "geolocation"},
+    {SitePermissionKind::Clipboard, "see text and images copied to the clipboard", "Clipboard",
+     "clipboard-read"},
+    {SitePermissionKind::StorageAccess, "use its cookies and website data",
+     "Cookies and website data", ""},
+};
+
+const KindNames& names_of(SitePermissionKind kind) {
+  return *std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                       [&](const KindNames& names) { return names.kind == kind; });
+}
+
 // What the site wants, as the end of "<site> wants to ...".
 std::string wanted(const std::vector<SitePermissionKind>& kinds) {
+  bool camera_and_microphone =
+      has(kinds, SitePermissionKind::Camera) && has(kinds, SitePermissionKind::Microphone);
   std::vector<std::string> parts;
-  if (has(kinds, SitePermissionKind::Camera) && has(kinds, SitePermissionKind::Microphone)) {
-    parts.push_back("use your camera and microphone");
-  } else if (has(kinds, SitePermissionKind::Camera)) {
-    parts.push_back("use your camera");
-  } else if (has(kinds, SitePermissionKind::Microphone)) {
-    parts.push_back("use your microphone");
-  }
-  if (has(kinds, SitePermissionKind::ScreenSharing)) parts.push_back("share your screen");
-  if (has(kinds, SitePermissionKind::Notifications)) parts.push_back("show notifications");
-  if (has(kinds, SitePermissionKind::Location)) parts.push_back("know your location");
-  if (has(kinds, SitePermissionKind::Clipboard)) {
-    parts.push_back("see text and images copied to the clipboard");
-  }
-  if (has(kinds, SitePermissionKind::StorageAccess)) {
-    parts.push_back("use its cookies and website data");
+  for (const KindNames& names : kKindNames) {
+    if (!has(kinds, names.kind)) continue;
+    if (camera_and_microphone && names.kind == SitePermissionKind::Microphone) continue;
+    parts.emplace_back(camera_and_microphone && names.kind == SitePermissionKind::Camera
+                           ? "use your camera and microphone"
+                           : names.wanted);
   }
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -74,23 +91,11 @@ std::optional<std::string> asking_site(const platform::SitePermissionRequest& re
 
 // What a remembered answer is about, as the user's list names it.
 std::string subject(const SitePermissionKey& key) {
-  switch (key.kind) {
-    case SitePermissionKind::Notifications:
-      return "Notifications";
-    case SitePermissionKind::Location:
-      return "Location";
-    case SitePermissionKind::Camera:
-      return "Camera";
-    case SitePermissionKind::Microphone:
-      return "Microphone";
-    case SitePermissionKind::ScreenSharing:
-      return "Screen sharing";
-    case SitePermissionKind::Clipboard:
-      return "Clipboard";
-    case SitePermissionKind::StorageAccess:
-      return "Cookies and website data while you use " + site_name(key.embedded_in);
+  std::string out(names_of(key.kind).subject);
+  if (key.kind == SitePermissionKind::StorageAccess) {
+    out += " while you use " + site_name(key.embedded_in);
   }
-  return {};
+  return out;
 }
 
 // An answer's id in the user's list: its key, field by field.
@@ -99,11 +104,9 @@ std::string id_of(const SitePermissionKey& key) {
 }
 
 std::optional<SitePermissionKind> kind_of_query(std::string_view name) {
-  if (name == "notifications") return SitePermissionKind::Notifications;
-  if (name == "geolocation") return SitePermissionKind::Location;
-  if (name == "camera") return SitePermissionKind::Camera;
-  if (name == "microphone") return SitePermissionKind::Microphone;
-  if (name == "clipboard-read") return SitePermissionKind::Clipboard;
+  for (const KindNames& names : kKindNames) {
+    if (!names.query.empty() && names.query == name) return names.kind;
+  }
   return std::nullopt;
 }
 
