@@ -283,10 +283,9 @@ struct PrintDialogWatch {
 TEST_F(BrowserKeysTest, ControlPAndThePagesPrintOpenThePrintDialog) {
   // The page prints in answer to a key the user presses, as pages offering a
   // print button do; a print from a timer of its own would be refused.
-  WebKitWebView* view =
-      open("/print", "Print me",
-           "<p>Something to print</p><script>addEventListener('keydown', e => {"
-           " if (e.key === 'k') window.print(); });</script>");
+  WebKitWebView* view = open("/print", "Print me",
+                             "<p>Something to print</p><script>addEventListener('keydown', e => {"
+                             " if (e.key === 'k') window.print(); });</script>");
   {
     PrintDialogWatch watch;
     press(view, GDK_KEY_p, kControl);
@@ -310,8 +309,8 @@ TEST_F(BrowserKeysTest, APrintRequestHeardBeforeItsReportWaitsForIt) {
   // The engine's request can reach the view ahead of the report the page's
   // call sent before it (seen on a loaded machine); the order played here.
   WebKitWebView* view = open("/print", "Print me", "<p>Something to print</p>");
-  std::string origin = "https://" + std::string(kServiceHost) + ":" +
-                       std::to_string(server().port());
+  std::string origin =
+      "https://" + std::string(kServiceHost) + ":" + std::to_string(server().port());
   auto request_print = [&] {
     g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view);
     gboolean handled = FALSE;

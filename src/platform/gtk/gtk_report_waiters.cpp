@@ -23,9 +23,9 @@ void ReportWaiters::await(std::string kind, Served served) {
     waiting_.pop_front();
   }
   std::uint64_t id = next_id_++;
-  guint timeout = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kWaitSeconds, wait_over,
-                                             new Key{this, id},
-                                             [](gpointer data) { delete static_cast<Key*>(data); });
+  guint timeout =
+      g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kWaitSeconds, wait_over, new Key{this, id},
+                                 [](gpointer data) { delete static_cast<Key*>(data); });
   waiting_.push_back({std::move(kind), std::move(served), id, timeout});
 }
 

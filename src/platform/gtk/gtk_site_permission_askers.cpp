@@ -122,9 +122,8 @@ void await_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* r
   const char* kind = asker_kind(request);
   bool blocks_the_page = kind && g_strcmp0(kind, kAskerClipboard) == 0;
   Reports& reports = reports_of(view);
-  bool reported = kind && std::any_of(reports.begin(), reports.end(), [&](const Report& report) {
-                    return report.kind == kind;
-                  });
+  bool reported = kind && std::any_of(reports.begin(), reports.end(),
+                                      [&](const Report& report) { return report.kind == kind; });
   if (!blocks_the_page || reported) {
     then(take_site_permission_asker(view, request));
     return;

@@ -226,9 +226,12 @@ class SitePermissionsTest : public ::testing::Test {
     start();
   }
 
-  std::string origin_of(std::string_view host) const {
-    return "https://" + std::string(host) + ":" + std::to_string(server_.port());
+  // A site of the test server, as prompts name it.
+  std::string site_of(std::string_view host) const {
+    return std::string(host) + ":" + std::to_string(server_.port());
   }
+
+  std::string origin_of(std::string_view host) const { return "https://" + site_of(host); }
 
   // Puts the framed site's page at `path` in the dashboard, in a frame of
   // 400 by 200 with the id "widget", delegated `allow`; what its frames post
@@ -264,6 +267,20 @@ class SitePermissionsTest : public ::testing::Test {
   GtkInfoBar* wait_for_prompt() {
     if (!run_until([&] { return !prompts().empty(); }, std::chrono::seconds(30))) return nullptr;
     return prompts().front();
+  }
+
+  // Waits for the one prompt, checks what it reads (when `text` is given) and
+  // clicks `button` once it takes clicks.
+  testing::AssertionResult answer_prompt(const char* button, const std::string& text = {}) {
+    GtkInfoBar* prompt = wait_for_prompt();
+    if (!prompt) return testing::AssertionFailure() << "no prompt";
+    if (!text.empty() && prompt_text(prompt) != text) {
+      return testing::AssertionFailure() << "the prompt reads \"" << prompt_text(prompt) << '"';
+    }
+    if (!click_when_answerable(prompt, button)) {
+      return testing::AssertionFailure() << button << " took no click";
+    }
+    return testing::AssertionSuccess();
   }
 
   GtkWidget* focus() { return gtk_window_get_focus(GTK_WINDOW(toplevel())); }
@@ -339,8 +356,7 @@ TEST_F(SitePermissionsTest, AllowIsRememberedAcrossARestart) {
   ASSERT_EQ(script(kAskNotifications), true);
   GtkInfoBar* prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
-  EXPECT_EQ(prompt_text(prompt),
-            "myvibrel.com:" + std::to_string(server_.port()) + " wants to show notifications");
+  EXPECT_EQ(prompt_text(prompt), site_of(kServiceHost) + " wants to show notifications");
   // The keyboard stays on the page, and the page's question stays open while
   // the prompt is up.
   EXPECT_EQ(focus(), GTK_WIDGET(wk()));
@@ -371,8 +387,7 @@ TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
   GtkInfoBar* prompt = wait_for_prompt();
   ASSERT_TRUE(prompt) << script(
       "[window.location_answer, isSecureContext, location.href, Notification.permission]");
-  EXPECT_EQ(prompt_text(prompt),
-            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+  EXPECT_EQ(prompt_text(prompt), site_of(kServiceHost) + " wants to know your location");
   // F6 takes the keyboard to the prompt, onto Block: Enter refuses.
   ASSERT_TRUE(press_key(toplevel(), GDK_KEY_F6));
   ASSERT_TRUE(run_until([&] { return focus() == GTK_WIDGET(prompt_button(prompt, "Block")); },
@@ -394,9 +409,7 @@ TEST_F(SitePermissionsTest, BlockFromTheKeyboardIsRememberedAcrossARestart) {
 
 TEST_F(SitePermissionsTest, ANotificationOfAnAllowedPageReachesTheDesktop) {
   ASSERT_EQ(script(kAskNotifications), true);
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  ASSERT_TRUE(click_when_answerable(prompt, "Allow"));
+  ASSERT_TRUE(answer_prompt("Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
 
   ASSERT_EQ(script("new Notification('Build finished', {body: 'All 12 checks passed'}); true"),
@@ -438,9 +451,7 @@ TEST_F(SitePermissionsTest, ACorruptAnswersFileIsSurvivedAndReplaced) {
       << "{\"version\": 1, \"answers\": [\0\xff";
   start();
   ASSERT_EQ(script(kAskNotifications), true);
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  ASSERT_TRUE(click_when_answerable(prompt, "Allow"));
+  ASSERT_TRUE(answer_prompt("Allow"));
   ASSERT_TRUE(wait_for_script("window.notifications ?? 'unanswered'", "granted"));
   finish_writes(*runtime_);
   auto kept = nlohmann::json::parse(read_file(file), nullptr, false);
@@ -501,11 +512,8 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
                    "g.allow = 'geolocation'; g.src = '" +
                    frame + "'; document.body.append(g); true"),
             true);
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  const std::string frame_site = std::string(kFrameHost) + ":" + std::to_string(server_.port());
-  EXPECT_EQ(prompt_text(prompt), frame_site + " wants to know your location");
-  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+  const std::string frame_site = site_of(kFrameHost);
+  ASSERT_TRUE(answer_prompt("Block", frame_site + " wants to know your location"));
   ASSERT_TRUE(wait_for_script("window.answers.sort()", nlohmann::json({"l 1", "n denied"})));
   finish_writes(*runtime_);  // the answer is written in the background
   auto kept = nlohmann::json::parse(read_file(kDataHome.profile() / kSitePermissionFileName),
@@ -515,10 +523,9 @@ TEST_F(SitePermissionsTest, AnEmbeddedFrameOfAnotherSiteAsksInItsOwnName) {
 
   // The page itself is still asked in its own name.
   ASSERT_EQ(script(kAskLocation), true);
-  prompt = wait_for_prompt();
+  GtkInfoBar* prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
-  EXPECT_EQ(prompt_text(prompt),
-            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+  EXPECT_EQ(prompt_text(prompt), site_of(kServiceHost) + " wants to know your location");
 }
 
 // The framed site's page: a button centred at (?x, ?y) that asks for the
@@ -568,7 +575,7 @@ TEST_F(SitePermissionsTest, ADoubleClickOnAFramedButtonAnswersNothing) {
                             "&y=" + std::to_string(allow.second - view_corner.second);
   server_.serve_html("/button", kButtonFrame);
   server_.serve_html("/framing", framing_page(server_.url(kFrameHost, "/button")));
-  const std::string frame_site = std::string(kFrameHost) + ":" + std::to_string(server_.port());
+  const std::string frame_site = site_of(kFrameHost);
 
   RealPointer pointer(toplevel());
   for (int gap_ms : {150, 300}) {
@@ -744,8 +751,7 @@ TEST_F(SitePermissionsTest, LeavingThePageWithdrawsItsPrompts) {
   ASSERT_EQ(script(kAskLocation), true);
   prompt = wait_for_prompt();
   ASSERT_TRUE(prompt);
-  EXPECT_EQ(prompt_text(prompt),
-            "myvibrel.com:" + std::to_string(server_.port()) + " wants to know your location");
+  EXPECT_EQ(prompt_text(prompt), site_of(kServiceHost) + " wants to know your location");
 }
 
 // The framed site pastes in its own click handler, with execCommand. Before
@@ -795,12 +801,8 @@ TEST_F(SitePermissionsTest, AFramedSitesPasteIsAskedInItsOwnName) {
     copy_to_clipboard(kCopiedText);
     ASSERT_TRUE(click_element(wk(), "widget"));
     if (c.prompted) {
-      GtkInfoBar* prompt = wait_for_prompt();
-      ASSERT_TRUE(prompt);
-      EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" +
-                                         std::to_string(server_.port()) +
-                                         " wants to see text and images copied to the clipboard");
-      ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+      ASSERT_TRUE(answer_prompt(
+          "Block", site_of(kFrameHost) + " wants to see text and images copied to the clipboard"));
     }
     ASSERT_TRUE(
         wait_for_script("window.answers.filter(a => a.startsWith('pasted'))",
@@ -822,11 +824,8 @@ TEST_F(SitePermissionsTest, AReadThatFailsBeforeAskingNamesNoLaterRequest) {
   ASSERT_TRUE(wait_for_script("window.read", "failed NotAllowedError"));
   copy_to_clipboard(kCopiedText);
   ASSERT_TRUE(click_element(wk(), "widget"));
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" + std::to_string(server_.port()) +
-                                     " wants to see text and images copied to the clipboard");
-  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+  ASSERT_TRUE(answer_prompt(
+      "Block", site_of(kFrameHost) + " wants to see text and images copied to the clipboard"));
   ASSERT_TRUE(wait_for_script("window.answers.filter(a => a.startsWith('pasted'))",
                               nlohmann::json::array({"pasted \"\""})));
 }
@@ -861,11 +860,7 @@ TEST_F(SitePermissionsTest, AboutBlankAndSrcdocChildrenAskAsTheSiteThatMadeThem)
   // On a fresh profile both are put to the user in the framed site's name.
   restart_remembering({});
   embed_framed_site("/children", "geolocation");
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  EXPECT_EQ(prompt_text(prompt), std::string(kFrameHost) + ":" + std::to_string(server_.port()) +
-                                     " wants to know your location");
-  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+  ASSERT_TRUE(answer_prompt("Block", site_of(kFrameHost) + " wants to know your location"));
   ASSERT_TRUE(wait_for_script("window.answers.filter(a => a != 'ready').sort()",
                               nlohmann::json({"blank 1", "srcdoc 1"})));
   EXPECT_TRUE(prompts().empty());
@@ -947,9 +942,7 @@ TEST_F(SitePermissionsTest, FramesOfAnOpaqueOriginAreRefusedWithoutAPrompt) {
 // context menu, opens the list of answers, and "Ask next time" forgets one.
 TEST_F(SitePermissionsTest, TheUserForgetsARememberedAnswerInTheList) {
   ASSERT_EQ(script(kAskLocation), true);
-  GtkInfoBar* prompt = wait_for_prompt();
-  ASSERT_TRUE(prompt);
-  ASSERT_TRUE(click_when_answerable(prompt, "Block"));
+  ASSERT_TRUE(answer_prompt("Block"));
   ASSERT_TRUE(wait_for_script("window.location_answer ?? 'unanswered'", "error 1"));
 
   // The context menu offers the list.
