@@ -15,6 +15,7 @@
 #include "platform/download_gate.h"
 #include "platform/free_download_path.h"
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_object_data.h"
 
 namespace vibrel::platform {
 namespace {
@@ -239,13 +240,7 @@ class DownloadStarts {
 };
 
 DownloadStarts& starts_of(WebKitWebView* view) {
-  auto* starts = static_cast<DownloadStarts*>(g_object_get_data(G_OBJECT(view), kStartsKey));
-  if (!starts) {
-    starts = new DownloadStarts(view);
-    g_object_set_data_full(G_OBJECT(view), kStartsKey, starts,
-                           [](gpointer data) { delete static_cast<DownloadStarts*>(data); });
-  }
-  return *starts;
+  return object_data<DownloadStarts>(view, kStartsKey, view);
 }
 
 // A download no view claims is refused: nobody can be said to have started it.

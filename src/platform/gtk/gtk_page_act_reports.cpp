@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/gtk_report_waiters.h"
 #include "platform/gtk/web_extension/page_act_reports.h"
 
@@ -34,15 +35,7 @@ struct Reports {
   ReportWaiters waiters;  // by the act's name
 };
 
-Reports& reports_of(WebKitWebView* view) {
-  auto* reports = static_cast<Reports*>(g_object_get_data(G_OBJECT(view), kReportKey));
-  if (!reports) {
-    reports = new Reports;
-    g_object_set_data_full(G_OBJECT(view), kReportKey, reports,
-                           [](gpointer data) { delete static_cast<Reports*>(data); });
-  }
-  return *reports;
-}
+Reports& reports_of(WebKitWebView* view) { return object_data<Reports>(view, kReportKey); }
 
 PendingReports& pending_of(WebKitWebView* view) { return reports_of(view).pending; }
 

@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_modal_close_box.h"
+#include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/print_requests.h"
 
@@ -16,13 +17,7 @@ namespace {
 constexpr char kRequestsKey[] = "vibrel-print-requests";
 
 PrintRequests& requests_of(WebKitWebView* view) {
-  auto* requests = static_cast<PrintRequests*>(g_object_get_data(G_OBJECT(view), kRequestsKey));
-  if (!requests) {
-    requests = new PrintRequests;
-    g_object_set_data_full(G_OBJECT(view), kRequestsKey, requests,
-                           [](gpointer data) { delete static_cast<PrintRequests*>(data); });
-  }
-  return *requests;
+  return object_data<PrintRequests>(view, kRequestsKey);
 }
 
 // Returns once the dialog is closed, true when the user chose to print;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gtk/gtk_modal_close_box.h"
+#include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/script_dialog_run.h"
 
@@ -15,15 +16,7 @@ namespace {
 constexpr char kRunKey[] = "vibrel-script-dialog-run";
 constexpr int kStopResponse = 1;
 
-ScriptDialogRun& run_of(WebKitWebView* view) {
-  auto* run = static_cast<ScriptDialogRun*>(g_object_get_data(G_OBJECT(view), kRunKey));
-  if (!run) {
-    run = new ScriptDialogRun;
-    g_object_set_data_full(G_OBJECT(view), kRunKey, run,
-                           [](gpointer data) { delete static_cast<ScriptDialogRun*>(data); });
-  }
-  return *run;
-}
+ScriptDialogRun& run_of(WebKitWebView* view) { return object_data<ScriptDialogRun>(view, kRunKey); }
 
 std::optional<PageAct> act_of(WebKitScriptDialogType type) {
   switch (type) {

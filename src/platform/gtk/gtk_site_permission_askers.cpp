@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/gtk_report_waiters.h"
 #include "platform/gtk/web_extension/site_permission_askers.h"
 
@@ -31,15 +32,7 @@ struct Askers {
   ReportWaiters waiters;  // by the web process's name for the way of asking
 };
 
-Askers& askers_of(WebKitWebView* view) {
-  auto* askers = static_cast<Askers*>(g_object_get_data(G_OBJECT(view), kAskersKey));
-  if (!askers) {
-    askers = new Askers;
-    g_object_set_data_full(G_OBJECT(view), kAskersKey, askers,
-                           [](gpointer data) { delete static_cast<Askers*>(data); });
-  }
-  return *askers;
-}
+Askers& askers_of(WebKitWebView* view) { return object_data<Askers>(view, kAskersKey); }
 
 Reports& reports_of(WebKitWebView* view) { return askers_of(view).reports; }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "navigation/judge_outgoing_request.h"
+#include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/web_extension/page_act_reports.h"
 #include "platform/gtk/web_extension/refused_navigation.h"
 #include "platform/gtk/web_extension/site_permission_askers.h"
@@ -30,13 +31,7 @@ constexpr std::size_t kDocumentChainLength = 32;
 using DocumentChain = std::deque<std::string>;
 
 DocumentChain& document_chain(WebKitWebPage* page) {
-  auto* chain = static_cast<DocumentChain*>(g_object_get_data(G_OBJECT(page), kDocumentChainKey));
-  if (!chain) {
-    chain = new DocumentChain;
-    g_object_set_data_full(G_OBJECT(page), kDocumentChainKey, chain,
-                           [](gpointer data) { delete static_cast<DocumentChain*>(data); });
-  }
-  return *chain;
+  return object_data<DocumentChain>(page, kDocumentChainKey);
 }
 
 bool is_in(const DocumentChain& chain, const char* uri) {
