@@ -342,6 +342,13 @@ TEST_F(BrowserKeysTest, APrintRequestHeardBeforeItsReportWaitsForIt) {
     report();
     EXPECT_FALSE(run_until([&] { return watch.seen; }, std::chrono::seconds(1)));
   }
+  {
+    // That report stays for the next request a while; this one takes it.
+    PrintDialogWatch watch;
+    request_print();
+  }
+  // One left waiting as the view goes, which lets it go.
+  request_print();
 }
 
 }  // namespace

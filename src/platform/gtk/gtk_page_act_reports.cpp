@@ -93,10 +93,13 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   return FALSE;
 }
 
+void on_destroy(GtkWidget* view, gpointer) { reports_of(WEBKIT_WEB_VIEW(view)).waiters.clear(); }
+
 }  // namespace
 
 void keep_page_act_reports(WebKitWebView* view) {
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), nullptr);
 }
 
 std::optional<PageActReport> take_page_act_report(WebKitWebView* view, PageAct act) {

@@ -13,8 +13,11 @@ struct ReportWaiters::Key {
   std::uint64_t id;
 };
 
-ReportWaiters::~ReportWaiters() {
-  for (const Waiter& waiter : waiting_) g_source_remove(waiter.timeout);
+ReportWaiters::~ReportWaiters() { clear(); }
+
+void ReportWaiters::clear() {
+  std::deque<Waiter> dropped = std::exchange(waiting_, {});
+  for (const Waiter& waiter : dropped) g_source_remove(waiter.timeout);
 }
 
 void ReportWaiters::await(std::string kind, Served served) {

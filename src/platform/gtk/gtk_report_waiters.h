@@ -4,8 +4,10 @@
 // engine, but the engine's messages that block the page can be handled ahead
 // of it while the view waits on the web process, so the event may come first.
 // Such an event waits here, a few seconds at most, for a report of its kind.
-// Owned by the view's data: a waiter still waiting when it goes is dropped
-// unserved, and what its callback holds is let go.
+// Owned by the view's data and cleared as the view is destroyed: a waiter
+// still waiting then is dropped unserved, and what its callback holds (a
+// dialog the page waits on, a print) is let go while the view can still
+// answer for it.
 
 #include <glib.h>
 
@@ -34,6 +36,8 @@ class ReportWaiters {
   // Serves the oldest waiter of `kind`, if any; true when there was one. The
   // callback may close the window, and this object with it.
   bool serve(const std::string& kind);
+  // Drops every waiter unserved.
+  void clear();
 
  private:
   struct Waiter {

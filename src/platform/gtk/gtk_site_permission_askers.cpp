@@ -87,11 +87,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_COMMITTED) reports_of(view).clear();
 }
 
+void on_destroy(GtkWidget* view, gpointer) { askers_of(WEBKIT_WEB_VIEW(view)).waiters.clear(); }
+
 }  // namespace
 
 void follow_site_permission_askers(WebKitWebView* view) {
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), nullptr);
 }
 
 std::string take_site_permission_asker(WebKitWebView* view, WebKitPermissionRequest* request) {
