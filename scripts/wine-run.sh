@@ -22,6 +22,8 @@ if [ -z "$prefix" ] || { [ $# -eq 0 ] && [ $stop -eq 0 ]; }; then
   echo "usage: wine-run.sh --prefix DIR [--window] PROGRAM [ARGUMENTS...]" >&2
   exit 2
 fi
+# Wine takes only an absolute prefix.
+prefix=$(realpath -m -- "$prefix")
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
