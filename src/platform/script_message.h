@@ -30,6 +30,10 @@ class ScriptReply {
 struct ScriptMessage {
   std::string body;                    // untrusted text, as the page sent it
   std::shared_ptr<ScriptReply> reply;  // drop it unanswered to leave the promise pending
+  // The address of the document that sent it, where the engine says so
+  // (WebView2: the message's Source); empty where it cannot tell (WebKitGTK,
+  // whose bridge script reaches only the service's and the program's pages).
+  std::string source;
 };
 
 }  // namespace vibrel::platform
