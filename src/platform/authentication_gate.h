@@ -4,7 +4,7 @@
 // looks like the program's own, so only the page's own site may have one: a
 // protected resource of any origin other than the top page's (an embedded
 // frame of another site, or anything the page loads from one) is refused
-// without a word, and the frame shows the server's refusal page. The page's
+// without a word: the engine cancels that load. The page's
 // own site gets at most one dialog per page load: a second request in the same
 // load (a retry after a wrong password, or the page asking again after Cancel)
 // is refused too, so that no page can keep the user answering. A proxy is the

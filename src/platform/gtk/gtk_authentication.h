@@ -3,8 +3,9 @@
 // the gtk backend, in place of the engine's own login dialog. Which requests
 // the user is asked about is authentication_gate.h's rule: the protected
 // resource's origin (the request's security origin) against the top page's
-// (the view's address); the rest are cancelled, and the page gets the server's
-// refusal. Client certificates and server trust are never asked about.
+// (the view's address); the rest are cancelled, which cancels their load
+// (a frame stays empty, a page load leaves the page shown before). Client
+// certificates and server trust are never asked about.
 //
 // The dialog is a window of the program's own over the view's window, named by
 // the host alone. It ignores every key and click for kPromptAnswerDelay after

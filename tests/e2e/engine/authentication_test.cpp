@@ -69,14 +69,18 @@ std::vector<GtkWidget*> login_dialogs(WebKitWebView* view) {
     }
   }
   g_list_free(windows);
+  // The engine's own is an internal child of the view.
   std::function<void(GtkWidget*)> engine_own = [&](GtkWidget* widget) {
     if (g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKitAuthentication")) {
       out.push_back(widget);
     }
     if (GTK_IS_CONTAINER(widget)) {
-      GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-      for (GList* c = children; c; c = c->next) engine_own(GTK_WIDGET(c->data));
-      g_list_free(children);
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          [](GtkWidget* child, gpointer search) {
+            (*static_cast<std::function<void(GtkWidget*)>*>(search))(child);
+          },
+          &engine_own);
     }
   };
   engine_own(gtk_widget_get_toplevel(GTK_WIDGET(view)));

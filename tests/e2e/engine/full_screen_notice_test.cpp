@@ -172,5 +172,58 @@ TEST_F(FullScreenNoticeTest, ThePageMakingItsFrameFullScreenIsNamedItself) {
   expect_notice_then_escape(platform::full_screen_notice(kServiceHost));
 }
 
+// Tells the window it has the keyboard, as a window manager would: the
+// engine locks the pointer only for a page in the active window.
+void activate_window(GtkWidget* widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gtk_widget_get_display(top))));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+TEST_F(FullScreenNoticeTest, ThePointerTakenIsNamedAndEscGivesItBack) {
+  server().serve_html("/pointer-widget",
+                      "<style>body { margin: 0 } button { position: absolute; left: 0; top: 0;"
+                      " width: 100%; height: 100% }</style><button id=go>go</button><script>"
+                      "go.onclick = () => go.requestPointerLock();</script>");
+  ASSERT_EQ(script("own.onclick = () => own.requestPointerLock();"
+                   "const f = document.createElement('iframe');"
+                   "f.onload = () => (window.framed = true); f.src = " +
+                   nlohmann::json(server().url(kFrameHost, "/pointer-widget")).dump() +
+                   "; document.body.append(f); true"),
+            true);
+  ASSERT_TRUE(run_until([&] { return script("window.framed === true") == true; }));
+  activate_window(GTK_WIDGET(view_));
+  struct Case {
+    double x;
+    std::string_view site;
+    const char* holder;  // the page's own element that holds it; a frame's is not the page's to see
+  };
+  const Case cases[] = {{150, kServiceHost, "own"}, {550, kFrameHost, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    const std::string text = platform::pointer_lock_notice(c.site);
+    // Watched from here: a script run in the page meanwhile would use up the
+    // click's activation.
+    bool taken = false;
+    for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+      ASSERT_TRUE(press_button_at(GTK_WIDGET(view_), 1, c.x, 150));
+      taken = run_until([&] { return notice() == text; }, std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(taken) << "no notice: " << notice();
+    if (c.holder) {
+      EXPECT_EQ(script("document.pointerLockElement === " + std::string(c.holder)), true);
+    }
+    ASSERT_TRUE(press_key(GTK_WIDGET(view_), GDK_KEY_Escape));
+    EXPECT_TRUE(run_until([&] { return script("document.pointerLockElement") == nullptr; }));
+    EXPECT_TRUE(run_until([&] { return notice().empty(); }));
+  }
+}
+
 }  // namespace
 }  // namespace vibrel::e2e
