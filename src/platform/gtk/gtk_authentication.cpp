@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,12 @@ constexpr char kStateKey[] = "vibrel-authentication";
 // The view's gate and the one dialog it allowed, if up.
 struct Authentication {
   AuthenticationGate gate;
+  // The view's loads under way, held until they end: the engine does not
+  // give up a request whose frame was removed, but that frame's load ends.
+  std::set<WebKitWebResource*> loading;
+  // Those that were waiting for an answer of the protected resource's origin
+  // when the dialog came up; when the last of them ends, nothing waits for it.
+  std::set<WebKitWebResource*> awaiting;
   GtkWidget* dialog = nullptr;                     // cleared as it is destroyed
   WebKitAuthenticationRequest* request = nullptr;  // held while the dialog is up
   guint guard = 0;                                 // while set, the dialog answers nothing
@@ -26,10 +33,23 @@ struct Authentication {
   Authentication() = default;
   Authentication(const Authentication&) = delete;
   Authentication& operator=(const Authentication&) = delete;
-  ~Authentication() { end(); }
+  ~Authentication() {
+    end();
+    forget_loads();
+  }
+
+  void forget_loads() {
+    for (WebKitWebResource* resource : loading) {
+      g_signal_handlers_disconnect_by_data(resource, this);
+      g_object_unref(resource);
+    }
+    loading.clear();
+    awaiting.clear();
+  }
 
   // Cancels the request if it is still open and takes the dialog down.
   void end() {
+    awaiting.clear();
     if (guard) g_source_remove(std::exchange(guard, 0));
     if (WebKitAuthenticationRequest* open = std::exchange(request, nullptr)) {
       g_signal_handlers_disconnect_by_data(open, this);
@@ -164,6 +184,53 @@ GtkWidget* labelled_entry(GtkGrid* grid, int row, const char* label, bool visibl
   return entry;
 }
 
+// A load ended, or failed (its frame went, its page went).
+void on_load_ended(WebKitWebResource* resource, Authentication& state) {
+  if (!state.loading.erase(resource)) return;
+  g_signal_handlers_disconnect_by_data(resource, &state);
+  bool was_awaited = state.awaiting.erase(resource) > 0;
+  g_object_unref(resource);
+  if (was_awaited && state.awaiting.empty()) state.end();
+}
+
+void on_resource_finished(WebKitWebResource* resource, gpointer data) {
+  on_load_ended(resource, *static_cast<Authentication*>(data));
+}
+
+void on_resource_failed(WebKitWebResource* resource, GError*, gpointer data) {
+  on_load_ended(resource, *static_cast<Authentication*>(data));
+}
+
+void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest*,
+                              gpointer) {
+  Authentication& state = state_of(view);
+  if (!state.loading.insert(WEBKIT_WEB_RESOURCE(g_object_ref(resource))).second) {
+    g_object_unref(resource);
+    return;
+  }
+  g_signal_connect(resource, "finished", G_CALLBACK(on_resource_finished), &state);
+  g_signal_connect(resource, "failed", G_CALLBACK(on_resource_failed), &state);
+}
+
+std::string uri_origin(const char* uri) {
+  if (!uri) return {};
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+  std::string out = origin_text(origin);
+  if (origin) webkit_security_origin_unref(origin);
+  return out;
+}
+
+// The loads that may be the one waiting for this answer: of the protected
+// resource's origin, with no response yet.
+void await_loads(Authentication& state, const std::string& origin) {
+  for (WebKitWebResource* resource : state.loading) {
+    if (!webkit_web_resource_get_response(resource) &&
+        uri_origin(webkit_web_resource_get_uri(resource)) == origin) {
+      state.awaiting.insert(resource);
+    }
+  }
+}
+
 void show_dialog(WebKitWebView* view, Authentication& state, WebKitAuthenticationRequest* request) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
@@ -223,6 +290,9 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
     }
     if (ask) {
       show_dialog(view, state, request);
+      if (!webkit_authentication_request_is_for_proxy(request)) {
+        await_loads(state, origin_text(webkit_authentication_request_get_security_origin(request)));
+      }
     } else {
       webkit_authentication_request_cancel(request);
     }
@@ -238,16 +308,23 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-  state_of(view).end();
+  Authentication& state = state_of(view);
+  state.end();
+  state.forget_loads();
 }
 
-void on_view_destroyed(GtkWidget* view, gpointer) { state_of(WEBKIT_WEB_VIEW(view)).end(); }
+void on_view_destroyed(GtkWidget* view, gpointer) {
+  Authentication& state = state_of(WEBKIT_WEB_VIEW(view));
+  state.end();
+  state.forget_loads();
+}
 
 }  // namespace
 
 void attach_authentication(WebKitWebView* view) {
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), nullptr);
 }

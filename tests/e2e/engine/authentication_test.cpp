@@ -200,15 +200,31 @@ TEST_F(AuthenticationTest, TheServicesOwnLoginGetsOneGuardedDialogPerPageLoad) {
   EXPECT_TRUE(login_dialogs(view_).empty());
   EXPECT_EQ(server().hits(kServiceHost, "/login"), 2);
 
-  // The next page load may ask once; leaving that page takes its dialog down.
-  webkit_web_view_reload(view_);
-  ASSERT_TRUE(run_until([&] { return script("window.framed ?? 'new'") == "new"; }));
-  ASSERT_TRUE(wait_for_title(view_, "Dashboard"));
-  add_frame(server().url(kServiceHost, "/login"));
-  ASSERT_TRUE(wait_for_dialog());
-  webkit_web_view_load_uri(view_, server().url(kServiceHost, "/elsewhere").c_str());
-  ASSERT_TRUE(wait_for_title(view_, "Elsewhere"));
-  EXPECT_TRUE(login_dialogs(view_).empty());
+  // The next page load may ask once; the dialog goes with its frame or page.
+  struct Going {
+    const char* name;
+    std::function<void()> go;
+  };
+  const Going goings[] = {
+      {"the frame is removed",
+       [&] { ASSERT_EQ(script("document.querySelector('iframe').remove(); true"), true); }},
+      {"the user leaves the page",
+       [&] {
+         webkit_web_view_load_uri(view_, server().url(kServiceHost, "/elsewhere").c_str());
+         ASSERT_TRUE(wait_for_title(view_, "Elsewhere"));
+       }},
+      {"the page's process ends", [&] { webkit_web_view_terminate_web_process(view_); }},
+  };
+  for (const Going& going : goings) {
+    SCOPED_TRACE(going.name);
+    webkit_web_view_load_uri(view_, server().url(kServiceHost, "/dashboard").c_str());
+    ASSERT_TRUE(run_until([&] { return script("window.framed ?? 'new'") == "new"; }));
+    ASSERT_TRUE(wait_for_title(view_, "Dashboard"));
+    add_frame(server().url(kServiceHost, "/login"));
+    ASSERT_TRUE(wait_for_dialog());
+    going.go();
+    EXPECT_TRUE(run_until([&] { return login_dialogs(view_).empty(); }));
+  }
 }
 
 TEST_F(AuthenticationTest, ThePageItselfSignsInOnceFromTheDialog) {
