@@ -15,6 +15,8 @@ namespace vibrel::platform {
 namespace {
 
 constexpr char kStateKey[] = "vibrel-authentication";
+constexpr char kUserKey[] = "vibrel-authentication-user";
+constexpr char kPasswordKey[] = "vibrel-authentication-password";
 
 // The view's gate and the one dialog it allowed, if up.
 struct Authentication {
@@ -74,8 +76,7 @@ std::string origin_text(WebKitSecurityOrigin* origin) {
   return text ? text : "";
 }
 
-std::string page_origin(WebKitWebView* view) {
-  const gchar* uri = webkit_web_view_get_uri(view);
+std::string uri_origin(const char* uri) {
   if (!uri) return {};
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
   std::string out = origin_text(origin);
@@ -151,8 +152,8 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
   if (request) {
     g_signal_handlers_disconnect_by_data(request, state);
     if (response == GTK_RESPONSE_OK) {
-      auto* user = GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), "vibrel-user"));
-      auto* password = GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), "vibrel-password"));
+      auto* user = GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), kUserKey));
+      auto* password = GTK_ENTRY(g_object_get_data(G_OBJECT(dialog), kPasswordKey));
       WebKitCredential* credential =
           webkit_credential_new(gtk_entry_get_text(user), gtk_entry_get_text(password),
                                 WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
@@ -166,9 +167,15 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
   state->end();
 }
 
-// The engine gave the request up: its frame or page went.
-void on_request_cancelled(WebKitAuthenticationRequest*, gpointer data) {
-  static_cast<Authentication*>(data)->end();
+// The engine gave the request up (its page's load failed): nothing is left
+// to answer.
+void on_request_cancelled(WebKitAuthenticationRequest* request, gpointer data) {
+  auto* state = static_cast<Authentication*>(data);
+  if (state->request == request) {
+    g_signal_handlers_disconnect_by_data(request, state);
+    g_object_unref(std::exchange(state->request, nullptr));
+  }
+  state->end();
 }
 
 GtkWidget* labelled_entry(GtkGrid* grid, int row, const char* label, bool visible) {
@@ -212,14 +219,6 @@ void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, 
   g_signal_connect(resource, "failed", G_CALLBACK(on_resource_failed), &state);
 }
 
-std::string uri_origin(const char* uri) {
-  if (!uri) return {};
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-  std::string out = origin_text(origin);
-  if (origin) webkit_security_origin_unref(origin);
-  return out;
-}
-
 // The loads that may be the one waiting for this answer: of the protected
 // resource's origin, with no response yet.
 void await_loads(Authentication& state, const std::string& origin) {
@@ -257,8 +256,8 @@ void show_dialog(WebKitWebView* view, Authentication& state, WebKitAuthenticatio
   GtkWidget* user = labelled_entry(GTK_GRID(grid), 0, kAuthenticationUserLabel, true);
   GtkWidget* password = labelled_entry(GTK_GRID(grid), 1, kAuthenticationPasswordLabel, false);
   gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
-  g_object_set_data(G_OBJECT(dialog), "vibrel-user", user);
-  g_object_set_data(G_OBJECT(dialog), "vibrel-password", password);
+  g_object_set_data(G_OBJECT(dialog), kUserKey, user);
+  g_object_set_data(G_OBJECT(dialog), kPasswordKey, password);
   atk_object_set_name(gtk_widget_get_accessible(dialog), message.c_str());
 
   state.dialog = dialog;
@@ -278,26 +277,21 @@ void show_dialog(WebKitWebView* view, Authentication& state, WebKitAuthenticatio
 }
 
 gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer) {
+  bool shown = false;
   guarded("an authentication request", [&] {
+    if (!asks_for_password(request)) return;
     Authentication& state = state_of(view);
-    bool ask = false;
-    if (asks_for_password(request)) {
-      AuthenticationAsk asked{
-          origin_text(webkit_authentication_request_get_security_origin(request)),
-          page_origin(view),
-          static_cast<bool>(webkit_authentication_request_is_for_proxy(request))};
-      ask = state.gate.asking(asked) == AuthenticationGate::Verdict::Ask;
-    }
-    if (ask) {
-      show_dialog(view, state, request);
-      if (!webkit_authentication_request_is_for_proxy(request)) {
-        await_loads(state, origin_text(webkit_authentication_request_get_security_origin(request)));
-      }
-    } else {
-      webkit_authentication_request_cancel(request);
-    }
+    std::string origin = origin_text(webkit_authentication_request_get_security_origin(request));
+    bool for_proxy = webkit_authentication_request_is_for_proxy(request);
+    AuthenticationAsk asked{origin, uri_origin(webkit_web_view_get_uri(view)), for_proxy};
+    if (state.gate.asking(asked) != AuthenticationGate::Verdict::Ask) return;
+    show_dialog(view, state, request);
+    shown = true;
+    if (!for_proxy) await_loads(state, origin);
   });
-  return TRUE;  // never the engine's own dialog
+  // Never the engine's own dialog: what we do not ask about is refused.
+  if (!shown) webkit_authentication_request_cancel(request);
+  return TRUE;
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
