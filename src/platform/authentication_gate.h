@@ -4,12 +4,12 @@
 // looks like the program's own, so only the page's own site may have one: a
 // protected resource of any origin other than the top page's (an embedded
 // frame of another site, or anything the page loads from one) is refused
-// without a word: the engine cancels that load. The page's
-// own site gets at most one dialog per page load: a second request in the same
-// load (a retry after a wrong password, or the page asking again after Cancel)
-// is refused too, so that no page can keep the user answering. A proxy is the
-// user's own network, not a site of the page's choosing: it is asked about
-// whatever it stands in front of, once per page load as well.
+// without a word, and the engine cancels that load. The page's own site gets
+// at most one dialog per page load: a second request in the same load (a retry
+// after a wrong password, or the page asking again after Cancel) is refused
+// too, so that no page can keep the user answering. A proxy is the user's own
+// network, not a site of the page's choosing: it is asked about whatever it
+// stands in front of, once per page load as well.
 //
 // The dialog names the host that asks and never shows the site's realm text,
 // which is the site's own words. It answers nothing for kPromptAnswerDelay
