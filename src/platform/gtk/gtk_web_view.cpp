@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_authentication.h"
 #include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_find_bar.h"
+#include "platform/gtk/gtk_full_screen_notice.h"
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/gtk/gtk_print.h"
@@ -238,6 +240,8 @@ class GtkWebView final : public WebView {
                 config_.handlers.site_permission_page_changed});
     attach_site_permission_list(view_, {config_.handlers.remembered_site_permissions,
                                         config_.handlers.change_remembered_site_permission});
+    attach_authentication(view_);
+    attach_full_screen_notice(view_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }
@@ -542,6 +546,7 @@ class GtkWebView final : public WebView {
     return static_cast<GtkWebView*>(data)->full_screen_changed(false);
   }
   gboolean full_screen_changed(bool full) {
+    full_screen_notice_changed(view_, full);
     if (!config_.handlers.full_screen_changed) return FALSE;  // the engine's own handling
     guarded("the full-screen handler", [&] { config_.handlers.full_screen_changed(full); });
     return TRUE;
