@@ -266,6 +266,7 @@ class GtkWebView final : public WebView {
     const std::string target = in_custom_scheme_form(uri);
     note_navigation_for_downloads(view_, target.c_str(), Starter::Program);
     program_load_ = target;
+    std::erase(kept_from_top_, target);
     webkit_web_view_load_uri(view_, target.c_str());
   }
 
@@ -499,6 +500,11 @@ class GtkWebView final : public WebView {
     auto* self = static_cast<GtkWebView*>(data);
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
     const gchar* uri = webkit_web_view_get_uri(view);
+    // The program's own load is shown: the same address asked for later is a page's.
+    if (event == WEBKIT_LOAD_COMMITTED && uri && self->program_load_ == uri) {
+      self->program_load_.clear();
+      return;
+    }
     auto& kept = self->kept_from_top_;
     if (!uri || std::find(kept.begin(), kept.end(), uri) == kept.end()) return;
     if (event == WEBKIT_LOAD_STARTED) {
