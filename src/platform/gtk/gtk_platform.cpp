@@ -218,6 +218,21 @@ std::expected<std::unique_ptr<Window>, Error> GtkPlatform::create_window(
   return create_gtk_window(std::move(attributes));
 }
 
+std::vector<MonitorArea> GtkPlatform::monitors() {
+  std::vector<MonitorArea> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    out.push_back({static_cast<double>(area.x), static_cast<double>(area.y),
+                   static_cast<double>(area.width), static_cast<double>(area.height),
+                   gdk_monitor_is_primary(monitor) != FALSE});
+  }
+  return out;
+}
+
 std::unique_ptr<Platform> make_gtk_platform(DesktopNames names) {
   return std::make_unique<GtkPlatform>(std::move(names));
 }
