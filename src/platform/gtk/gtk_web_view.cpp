@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_browser_keys.h"
+#include "platform/gtk/gtk_download_notice.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_find_bar.h"
@@ -193,6 +194,7 @@ class GtkWebView final : public WebView {
     g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
     g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
     set_download_decider(view_, config_.handlers.download_starting);
+    set_download_notice_handler(view_, config_.handlers.show_downloads_in_folder);
     intercept_drops(view_, config_.handlers.drag);
     watch_page_troubles(view_, config_.handlers);
 
