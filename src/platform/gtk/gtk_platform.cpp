@@ -142,6 +142,8 @@ std::expected<InstanceRole, Error> GtkPlatform::claim_instance(
     return InstanceRole::HandedOver;
   }
   instance_ = instance;
+  // The pages' notifications are sent under it (gtk_notifications.h).
+  g_application_set_default(instance_);
   window_requested_ = std::move(window_requested);
   g_signal_connect(instance_, "activate", G_CALLBACK(&GtkPlatform::activated), this);
   return InstanceRole::Primary;
