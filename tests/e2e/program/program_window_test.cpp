@@ -138,13 +138,14 @@ TEST_F(ProgramWindow, ReopensAtTheSizeAndPlaceItWasLeftAt) {
         window, [](ClientSize s) { return s.width == 1000 && s.height == 700; }, 5s);
     EXPECT_EQ(resized.width, 1000);
     EXPECT_EQ(resized.height, 700);
-    session_.request_move(window, 300, 200);
-    auto end = std::chrono::steady_clock::now() + 5s;
     ClientOrigin before = session_.client_origin(window);
+    session_.request_move(window, before.x + 150, before.y + 100);
+    auto end = std::chrono::steady_clock::now() + 5s;
     while (session_.client_origin(window) == before && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(20ms);
     }
     left_at = session_.client_origin(window);
+    ASSERT_NE(left_at, before) << "the window manager did not move the window";
     // The window writes a moment after it stops moving; closing writes too.
     std::this_thread::sleep_for(1s);
   });
