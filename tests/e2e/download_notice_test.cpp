@@ -1,7 +1,7 @@
 // The download notice in the real engine: a download the user clicked is
 // announced in a bar inside the window, naming the file and its folder, and
 // the bar's "Show in folder" hands the file to the desktop once; the
-// keyboard stays with the page throughout.
+// keyboard stays with the page throughout; a notice left alone goes by itself.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -154,6 +154,8 @@ TEST_F(DownloadNoticeTest, ADownloadThatCannotBeSavedSaysSo) {
   ASSERT_TRUE(run_until([&] { return notice().bar != nullptr; }));
   EXPECT_TRUE(notice().text.starts_with("Could not save quarterly-report.pdf: ")) << notice().text;
   EXPECT_EQ(notice().show_in_folder, nullptr);
+  // Nobody touches it: it goes by itself.
+  EXPECT_TRUE(run_until([&] { return notice().bar == nullptr; }, 20s));
 }
 
 }  // namespace
