@@ -70,6 +70,9 @@ class GtkTopLevel final : public Window {
       gtk_window_move(window_, static_cast<int>(attributes_.position->x),
                       static_cast<int>(attributes_.position->y));
     }
+    // Asked for now, so that a size reported before the window system says
+    // it is maximised is not taken for the normal one.
+    maximized_ = attributes_.maximized;
     if (attributes_.maximized) gtk_window_maximize(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
