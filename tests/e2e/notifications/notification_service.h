@@ -29,7 +29,7 @@ struct ShownNotification {
   std::string body;
   std::uint32_t id = 0;
   std::string desktop_entry;  // the hint the desktop groups notifications by
-  std::string icon;  // a file or a name in the icon theme
+  std::string icon;           // a file or a name in the icon theme
 };
 
 class NotificationService {
