@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "engine/fit_window_placement.h"
 #include "fatal_stop.h"
 #include "main_window_settings.h"
 #include "navigation/navigation_policy.h"
@@ -19,10 +20,20 @@ std::expected<void, std::string> build_main_window(Application& app, std::string
     fatal_stop(std::string(kStartUrlIsValid) + ": " + start_url.error().description);
   }
   platform::Platform& platform = app.platform();
+  // Every main window opens at the size the last one moved had, and reports
+  // its own changes; only the first takes the position too, so that another
+  // does not open right on top of it.
+  std::shared_ptr<WindowPlacementStore> store = app.engine_runtime().window_placement;
+  platform::WindowPlacement placement = fit_window_placement(
+      store->remembered(), platform.monitors(), kMainWindowInnerSize, kMainWindowMinInnerSize);
+  if (label != kMainWindowLabel) placement.position.reset();
   auto window = WindowBuilder(app, std::move(label), std::move(*start_url))
                     .title(kMainWindowTitle)
-                    .inner_size(kMainWindowInnerSize)
                     .min_inner_size(kMainWindowMinInnerSize)
+                    .placement(placement,
+                               [store](const platform::WindowPlacementChange& change) {
+                                 store->remember(change);
+                               })
                     .navigation_handler([&platform](const url::Url& url) {
                       return navigation_policy(platform, url);
                     })

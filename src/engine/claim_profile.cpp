@@ -16,6 +16,9 @@ std::expected<void, ProfileInUse> claim_profile(platform::Platform& platform,
     return {};
   }
   runtime.profile_lock = std::move(*lock);
+  // Read while the event loop starts, so that the window need not wait.
+  runtime.window_placement =
+      WindowPlacementStore::open(platform, **folder / kWindowPlacementFileName);
   return {};
 }
 

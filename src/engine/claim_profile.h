@@ -17,7 +17,8 @@ struct ProfileInUse {
 };
 
 // Prepares the user-data folder as create_web_view would and locks it; the
-// lock stays in `runtime`. Fails only when another process holds the folder:
+// lock stays in `runtime`, which starts reading the window placement kept
+// there. Fails only when another process holds the folder:
 // a folder that cannot be prepared or locked at all is left to create_web_view,
 // which reports its own errors.
 std::expected<void, ProfileInUse> claim_profile(platform::Platform& platform,

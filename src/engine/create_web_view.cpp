@@ -1,5 +1,6 @@
 #include "engine/create_web_view.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/application_web_view_settings.h"
@@ -8,6 +9,7 @@
 #include "engine/runtime_missing_dialog.h"
 #include "engine/site_permissions.h"
 #include "navigation/own_documents.h"
+#include "navigation/show_in_folder.h"
 
 namespace vibrel {
 namespace {
@@ -50,6 +52,16 @@ platform::WebViewHandlers handlers(platform::Platform& platform, platform::Windo
   out.script_message = std::move(request.script_message);
   out.download_starting = [](const platform::DownloadRequest& download) {
     return platform::DownloadDecision{.allow = true, .path = download.proposed_path};
+  };
+  // The download notice's button hands the files to the file manager as a
+  // page's show_in_folder call would, off the main thread.
+  out.show_downloads_in_folder = [&platform](std::vector<std::string> paths) {
+    platform.run_in_background([&platform, paths = std::move(paths)] {
+      if (auto shown = show_in_folder(platform, paths); !shown) {
+        std::fprintf(stderr, "vibrel: could not show the download in its folder: %s\n",
+                     shown.error().c_str());
+      }
+    });
   };
   out.full_screen_changed = [&parent](bool contains_full_screen_element) {
     parent.set_full_screen(contains_full_screen_element);

@@ -44,6 +44,7 @@ std::shared_ptr<SitePermissionStore> site_permission_store(
 
 void finish_writes(EngineRuntime& runtime) {
   for (auto& [folder, store] : runtime.site_permission_stores) store->finish_writes();
+  runtime.window_placement->finish_writes();
 }
 
 }  // namespace vibrel

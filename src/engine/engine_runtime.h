@@ -11,6 +11,7 @@
 
 #include "engine/engine_context_registry.h"
 #include "engine/site_permission_store.h"
+#include "engine/window_placement_store.h"
 #include "platform/platform.h"
 
 namespace vibrel {
@@ -26,6 +27,9 @@ struct EngineRuntime {
   // The answers to sites' permission requests, one store per user-data folder.
   std::map<EngineContextRegistry::Folder, std::shared_ptr<SitePermissionStore>>
       site_permission_stores;
+  // The main window's placement, kept in the profile this process claimed
+  // (in memory only when it claimed none).
+  std::shared_ptr<WindowPlacementStore> window_placement = std::make_shared<WindowPlacementStore>();
 };
 
 // Called right after the event loop is created: sets the DPI mode (once per
@@ -45,7 +49,8 @@ std::shared_ptr<SitePermissionStore> site_permission_store(
     platform::Platform& platform, EngineRuntime& runtime,
     const std::optional<std::filesystem::path>& folder);
 
-// At the end of the run: waits until the answers given are on the disk.
+// At the end of the run: waits until the answers given and the window's
+// placement are on the disk.
 void finish_writes(EngineRuntime& runtime);
 
 }  // namespace vibrel

@@ -42,6 +42,7 @@
 #include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "platform/icon.h"
+#include "platform/monitor_area.h"
 #include "platform/shell_request.h"
 #include "platform/task_dialog.h"
 #include "platform/theme.h"
@@ -135,6 +136,9 @@ class Platform {
   // --- windows ----------------------------------------------------------------
   virtual std::expected<std::unique_ptr<Window>, Error> create_window(
       WindowAttributes attributes) = 0;
+  // The desktop's monitors, the primary one marked. None where the backend
+  // cannot say: windows are then placed by the window system alone.
+  virtual std::vector<MonitorArea> monitors() { return {}; }
 
   // --- desktop shell ----------------------------------------------------------
   virtual PathKind probe_path(const std::string& path) = 0;

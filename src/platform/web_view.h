@@ -113,6 +113,8 @@ struct WebViewHandlers {
   std::function<void(SchemeRequest)> local_request;
   std::function<void(ScriptMessage)> script_message;
   std::function<DownloadDecision(const DownloadRequest&)> download_starting;
+  // "Show in folder" on the notice of downloads that ended: the files saved.
+  std::function<void(std::vector<std::string> paths)> show_downloads_in_folder;
   std::function<void(bool contains_full_screen_element)> full_screen_changed;
   // The page's own top document asked to close its window (`window.close()`);
   // a frame never does.

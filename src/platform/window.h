@@ -13,6 +13,7 @@
 #include "platform/rgba_image.h"
 #include "platform/theme.h"
 #include "platform/web_view.h"
+#include "platform/window_placement.h"
 
 namespace vibrel::platform {
 
@@ -21,6 +22,10 @@ struct WindowAttributes {
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
   std::optional<LogicalSize> max_inner_size;
+  // Where the window opens; none leaves it to the window system. Ignored
+  // where the window system places windows itself.
+  std::optional<WindowPosition> position;
+  bool maximized = false;  // opens maximised over `inner_size` and `position`
   bool resizable = true;
   bool decorations = true;
   bool visible = true;
@@ -29,6 +34,9 @@ struct WindowAttributes {
   Theme theme = Theme::Light;  // frame colour, fixed at creation
   // Called once when the window has been destroyed (close box, Alt+F4, ...).
   std::function<void()> destroyed;
+  // Called on the main thread after the window was moved, resized, maximised,
+  // restored or made full screen; several changes in a row may come as one.
+  std::function<void(const WindowPlacementChange&)> placement_changed;
 };
 
 class Window {

@@ -26,6 +26,16 @@ WindowBuilder& WindowBuilder::min_inner_size(platform::LogicalSize size) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::placement(
+    platform::WindowPlacement placement,
+    std::function<void(const platform::WindowPlacementChange&)> changed) {
+  attributes_.inner_size = placement.inner_size;
+  attributes_.position = placement.position;
+  attributes_.maximized = placement.maximized;
+  attributes_.placement_changed = std::move(changed);
+  return *this;
+}
+
 WindowBuilder& WindowBuilder::navigation_handler(NavigationHandler handler) {
   navigation_ = std::move(handler);
   return *this;

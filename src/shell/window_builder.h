@@ -23,6 +23,10 @@ class WindowBuilder {
   WindowBuilder& title(std::string title);
   WindowBuilder& inner_size(platform::LogicalSize size);
   WindowBuilder& min_inner_size(platform::LogicalSize size);
+  // Opens the window as `placement` says (its size in place of inner_size's)
+  // and tells `changed` each time it is moved, resized or shown otherwise.
+  WindowBuilder& placement(platform::WindowPlacement placement,
+                           std::function<void(const platform::WindowPlacementChange&)> changed);
   WindowBuilder& navigation_handler(NavigationHandler handler);
 
   // Returns once the web view exists and loads its start URL. The error text

@@ -153,6 +153,56 @@ TEST_F(Win32BackendTest, FullScreenCoversTheMonitorAndGivesTheWindowBack) {
   EXPECT_NE(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION, 0);
 }
 
+// The window opens where the program asks, maximised over that place when
+// asked, and reports each move, resize and state in logical units; full
+// screen is reported as such, for the program to leave out.
+TEST_F(Win32BackendTest, WindowOpensWhereItIsPlacedAndReportsWhereTheUserPutsIt) {
+  std::vector<WindowPlacementChange> reports;
+  WindowAttributes attributes;
+  attributes.title = "Vibrel placement test";
+  attributes.inner_size = {1000, 700};
+  attributes.position = WindowPosition{120, 80};
+  attributes.maximized = true;
+  attributes.placement_changed = [&](const WindowPlacementChange& change) {
+    reports.push_back(change);
+  };
+  auto window = platform_.create_window(attributes);
+  ASSERT_TRUE(window);
+  HWND hwnd = test::find_window(kTopLevelWindowClass, L"Vibrel placement test");
+  ASSERT_NE(hwnd, nullptr);
+  const UINT dpi = ::GetDpiForWindow(hwnd);
+  auto logical = [dpi](int physical) { return physical * 96.0 / dpi; };
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ASSERT_TRUE(::GetWindowPlacement(hwnd, &placement));
+  EXPECT_EQ(logical(placement.rcNormalPosition.left), 120);
+  EXPECT_EQ(logical(placement.rcNormalPosition.top), 80);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().state, WindowState::Maximized);
+  EXPECT_EQ(reports.back().inner_size, (LogicalSize{1000, 700})) << "the normal size";
+
+  ::ShowWindow(hwnd, SW_RESTORE);
+  ::SetWindowPos(hwnd, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(reports.back().state, WindowState::Normal);
+  EXPECT_EQ(reports.back().inner_size, (LogicalSize{1000, 700}));
+  ASSERT_TRUE(reports.back().position.has_value());
+  EXPECT_EQ(reports.back().position->x, logical(300));
+  EXPECT_EQ(reports.back().position->y, logical(200));
+
+  (*window)->set_full_screen(true);
+  EXPECT_EQ(reports.back().state, WindowState::FullScreen);
+  (*window)->set_full_screen(false);
+  EXPECT_EQ(reports.back().state, WindowState::Normal);
+
+  // The monitors the window can be put back on.
+  auto monitors = platform_.monitors();
+  ASSERT_FALSE(monitors.empty());
+  EXPECT_EQ(std::count_if(monitors.begin(), monitors.end(),
+                          [](const MonitorArea& m) { return m.primary; }),
+            1);
+}
+
 TEST_F(Win32BackendTest, TaskDialogShowsItsTextsAndHandsItsLinkOverWhileStayingOpen) {
   TaskDialog dialog;
   dialog.title = "Vibrel dialog test";

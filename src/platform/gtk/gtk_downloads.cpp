@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/download_gate.h"
+#include "platform/download_notice.h"
 #include "platform/free_download_path.h"
+#include "platform/gtk/gtk_download_notice.h"
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_object_data.h"
 
@@ -82,6 +84,38 @@ DownloadDecision decide(WebKitDownload* download, const DownloadRequest& request
   return decision;
 }
 
+constexpr char kFailedKey[] = "vibrel-download-failed";
+
+std::string destination_path(WebKitDownload* download) {
+  const gchar* uri = webkit_download_get_destination(download);
+  g_autofree gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+  return path ? path : "";
+}
+
+// The engine reports a failure, then the end of every download, failed or not.
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
+  // Cancelled downloads are ours or the page's doing: nothing to tell.
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    return;
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return;
+  guarded("a failed download's notice", [&] {
+    std::string message = error && error->message ? error->message : "";
+    bool no_space = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE) ||
+                    message.find(g_strerror(ENOSPC)) != std::string::npos;
+    notice_download_failed(view, destination_path(download),
+                           download_failure_reason(no_space, message));
+  });
+}
+
+void on_download_finished(WebKitDownload* download, gpointer) {
+  if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return;
+  guarded("a download's notice", [&] { notice_download_saved(view, destination_path(download)); });
+}
+
 // Gives `download` its destination, or cancels it.
 void decide_destination(WebKitDownload* download, const std::string& suggested_filename) {
   std::filesystem::path folder = download_folder();
@@ -117,6 +151,8 @@ void decide_destination(WebKitDownload* download, const std::string& suggested_f
     return;
   }
   webkit_download_set_destination(download, uri);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
 }
 
 // A download held until the user answers whether the page may have several.

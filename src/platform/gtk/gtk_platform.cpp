@@ -142,6 +142,8 @@ std::expected<InstanceRole, Error> GtkPlatform::claim_instance(
     return InstanceRole::HandedOver;
   }
   instance_ = instance;
+  // The pages' notifications are sent under it (gtk_notifications.h).
+  g_application_set_default(instance_);
   window_requested_ = std::move(window_requested);
   g_signal_connect(instance_, "activate", G_CALLBACK(&GtkPlatform::activated), this);
   return InstanceRole::Primary;
@@ -216,6 +218,21 @@ std::string GtkPlatform::user_default_ui_language() {
 std::expected<std::unique_ptr<Window>, Error> GtkPlatform::create_window(
     WindowAttributes attributes) {
   return create_gtk_window(std::move(attributes));
+}
+
+std::vector<MonitorArea> GtkPlatform::monitors() {
+  std::vector<MonitorArea> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    out.push_back({static_cast<double>(area.x), static_cast<double>(area.y),
+                   static_cast<double>(area.width), static_cast<double>(area.height),
+                   gdk_monitor_is_primary(monitor) != FALSE});
+  }
+  return out;
 }
 
 std::unique_ptr<Platform> make_gtk_platform(DesktopNames names) {

@@ -47,6 +47,7 @@ class GtkPlatform final : public Platform {
       const EngineEnvironmentOptions& options) override;
   void show_task_dialog(const TaskDialog& dialog) override;
   std::expected<std::unique_ptr<Window>, Error> create_window(WindowAttributes attributes) override;
+  std::vector<MonitorArea> monitors() override;
   PathKind probe_path(const std::string& path) override;
   std::expected<std::string, ShellError> full_path(const std::string& path) override;
   std::expected<void, ShellError> open_folder_and_select_items(

@@ -8,11 +8,13 @@
 
 #include "platform/gtk/gtk_authentication.h"
 #include "platform/gtk/gtk_browser_keys.h"
+#include "platform/gtk/gtk_download_notice.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_find_bar.h"
 #include "platform/gtk/gtk_full_screen_notice.h"
 #include "platform/gtk/gtk_guard.h"
+#include "platform/gtk/gtk_notifications.h"
 #include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/gtk/gtk_print.h"
 #include "platform/gtk/gtk_program_pages.h"
@@ -226,6 +228,8 @@ class GtkWebView final : public WebView {
     g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     set_download_decider(view_, config_.handlers.download_starting);
+    set_download_notice_handler(view_, config_.handlers.show_downloads_in_folder);
+    send_notifications_as_application(view_);
     intercept_drops(view_, config_.handlers.drag);
     watch_page_troubles(view_, config_.handlers);
 

@@ -1,12 +1,27 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "platform/gtk/gtk_engine_context.h"
+#include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_web_view.h"
 
 namespace vibrel::platform {
 namespace {
+
+// Only where the window system lets a program place its own windows does a
+// window have a position of its own to keep.
+bool places_own_windows(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+#else
+  (void)window;
+  return false;
+#endif
+}
 
 class GtkTopLevel final : public Window {
  public:
@@ -51,12 +66,22 @@ class GtkTopLevel final : public Window {
           static_cast<int>(attributes_.icon->width * 4));
       gtk_window_set_icon(window_, pixbuf);
     }
+    if (attributes_.position && places_own_windows(window_)) {
+      gtk_window_move(window_, static_cast<int>(attributes_.position->x),
+                      static_cast<int>(attributes_.position->y));
+    }
+    // Asked for now, so that a size reported before the window system says
+    // it is maximised is not taken for the normal one.
+    maximized_ = attributes_.maximized;
+    if (attributes_.maximized) gtk_window_maximize(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     if (attributes_.visible) gtk_widget_show(GTK_WIDGET(window_));
   }
 
   ~GtkTopLevel() override {
+    if (report_source_) g_source_remove(report_source_);
     if (alive_) {
       g_signal_handlers_disconnect_by_data(window_, this);
       gtk_widget_destroy(GTK_WIDGET(window_));
@@ -124,13 +149,55 @@ class GtkTopLevel final : public Window {
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* self = static_cast<GtkTopLevel*>(data);
     self->full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    self->tiled_ = (event->new_window_state & GDK_WINDOW_STATE_TILED) != 0;
+    self->report_placement_soon();
     return FALSE;
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    static_cast<GtkTopLevel*>(data)->report_placement_soon();
+    return FALSE;
+  }
+
+  // The size GTK reports is only up to date once the configure event has been
+  // handled; a burst of events during a drag makes one report.
+  void report_placement_soon() {
+    if (report_source_ || !attributes_.placement_changed) return;
+    report_source_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkTopLevel*>(data);
+          self->report_source_ = 0;
+          guarded("a window's placement", [self] { self->report_placement(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void report_placement() {
+    // Half-screen tiling is the window system's arrangement, not a size the
+    // user chose.
+    if (!alive_ || tiled_ || !gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+    WindowPlacementChange change;
+    change.state = full_screen_ ? WindowState::FullScreen
+                   : maximized_ ? WindowState::Maximized
+                                : WindowState::Normal;
+    change.inner_size = inner_size();
+    if (places_own_windows(window_)) {
+      int x = 0, y = 0;
+      gtk_window_get_position(window_, &x, &y);
+      change.position = WindowPosition{static_cast<double>(x), static_cast<double>(y)};
+    }
+    attributes_.placement_changed(change);
   }
 
   WindowAttributes attributes_;
   GtkWindow* window_ = nullptr;
   bool alive_ = true;
   bool full_screen_ = false;
+  bool maximized_ = false;
+  bool tiled_ = false;
+  guint report_source_ = 0;
 };
 
 }  // namespace

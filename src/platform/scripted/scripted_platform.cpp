@@ -49,6 +49,12 @@ void ScriptedWindow::user_resize(LogicalSize size) {
   size_ = size;
 }
 
+void ScriptedWindow::user_place(const WindowPlacementChange& change) {
+  size_ = change.inner_size;
+  full_screen_ = change.state == WindowState::FullScreen;
+  if (attributes_.placement_changed) attributes_.placement_changed(change);
+}
+
 void ScriptedWindow::user_close() {
   platform_.record("window destroyed");
   auto destroyed = attributes_.destroyed;  // the callback may delete this window
@@ -342,10 +348,18 @@ std::expected<std::unique_ptr<Window>, Error> ScriptedPlatform::create_window(
   std::string line =
       "create_window \"" + attributes.title + "\" " + size_text(attributes.inner_size);
   if (attributes.min_inner_size) line += " min " + size_text(*attributes.min_inner_size);
+  if (attributes.position) {
+    std::ostringstream at;
+    at << " at " << attributes.position->x << "," << attributes.position->y;
+    line += at.str();
+  }
+  if (attributes.maximized) line += " maximized";
   record(std::move(line));
   if (script.fail_window) return std::unexpected(*script.fail_window);
   return std::make_unique<ScriptedWindow>(*this, std::move(attributes));
 }
+
+std::vector<MonitorArea> ScriptedPlatform::monitors() { return script.monitors; }
 
 PathKind ScriptedPlatform::probe_path(const std::string& path) {
   record("probe_path " + path);

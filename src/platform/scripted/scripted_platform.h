@@ -37,6 +37,9 @@ class ScriptedWindow final : public Window {
   ScriptedWebView* web_view() const { return web_view_; }
   // The user asks to resize; the window system keeps the minimum.
   void user_resize(LogicalSize size);
+  // The user (or the window system) moves, resizes, maximises or restores the
+  // window, and it reports so.
+  void user_place(const WindowPlacementChange& change);
   // The user closes the window (close box): it is destroyed.
   void user_close();
 
@@ -126,6 +129,7 @@ struct Script {
   std::optional<Error> fail_window;          // create_window fails with this
   // Runs while the task dialog is "shown"; the dialog ends when it returns.
   std::function<void(const TaskDialog&)> on_task_dialog;
+  std::vector<MonitorArea> monitors;      // none: the backend cannot say
   std::map<std::string, PathKind> paths;  // probe_path answers; others are NotFolder
   std::optional<ShellError> fail_open_folder;
   std::optional<ShellError> fail_shell_execute;
@@ -188,6 +192,7 @@ class ScriptedPlatform final : public Platform {
       const EngineEnvironmentOptions& options) override;
   void show_task_dialog(const TaskDialog& dialog) override;
   std::expected<std::unique_ptr<Window>, Error> create_window(WindowAttributes attributes) override;
+  std::vector<MonitorArea> monitors() override;
   PathKind probe_path(const std::string& path) override;
   std::expected<std::string, ShellError> full_path(const std::string& path) override;
   std::expected<void, ShellError> open_folder_and_select_items(

@@ -7,6 +7,7 @@
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_icon_handle.h"
 #include "platform/win32/win32_web_view_host.h"
+#include "platform/win32/win32_window_placement.h"
 #include "platform/win32/win32_windows.h"
 #include "platform/windows_error_text.h"
 
@@ -65,6 +66,7 @@ class Win32TopLevel final : public Window {
                             style, 0, dpi);
     ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    place_window(window_, attributes_, outer);
     if (attributes_.icon) icon_ = icon_from_rgba(*attributes_.icon);
     if (icon_) {
       ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
@@ -72,7 +74,7 @@ class Win32TopLevel final : public Window {
     }
     if (attributes_.theme == Theme::Dark) use_dark_frame(window_);
     if (attributes_.visible) {
-      ::ShowWindow(window_, attributes_.focused ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
+      ::ShowWindow(window_, show_command(attributes_));
       ::UpdateWindow(window_);
       if (attributes_.focused) ::SetForegroundWindow(window_);
     }
@@ -212,7 +214,11 @@ class Win32TopLevel final : public Window {
       }
       case WM_SIZE:
         self->fit_children();
+        report_window_placement(window, self->attributes_);
         return 0;
+      case WM_MOVE:
+        report_window_placement(window, self->attributes_);
+        break;
       case WM_SETFOCUS:
         if (HWND child = ::GetWindow(window, GW_CHILD)) ::SetFocus(child);
         return 0;

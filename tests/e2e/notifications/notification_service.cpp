@@ -88,12 +88,20 @@ struct NotificationService::Server {
     auto* self = static_cast<Server*>(data);
     std::string_view name = method;
     if (name == "Notify") {
-      const gchar *app = nullptr, *summary = nullptr, *body = nullptr;
+      const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
       g_variant_get_child(parameters, 0, "&s", &app);
+      g_variant_get_child(parameters, 2, "&s", &icon);
       g_variant_get_child(parameters, 3, "&s", &summary);
       g_variant_get_child(parameters, 4, "&s", &body);
-      self->owner->record({app, summary, body});
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", self->next_id++));
+      g_autoptr(GVariant) hints = g_variant_get_child_value(parameters, 6);
+      const gchar* desktop_entry = nullptr;
+      if (!g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry)) desktop_entry = "";
+      // An icon of the icon theme may come as a hint instead.
+      const gchar* image = nullptr;
+      if (!*icon && g_variant_lookup(hints, "image-path", "&s", &image)) icon = image;
+      guint id = self->next_id++;
+      self->owner->record({app, summary, body, id, desktop_entry, icon});
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
     } else if (name == "GetCapabilities") {
       const gchar* capabilities[] = {"body", "actions", nullptr};
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
@@ -146,6 +154,16 @@ std::optional<ShownNotification> NotificationService::find(std::string_view summ
     if (shown.summary == summary) return shown;
   }
   return std::nullopt;
+}
+
+bool NotificationService::click(std::string_view summary) {
+  auto shown = find(summary);
+  if (!shown) return false;
+  // Emitting is safe from any thread; the connection sends from its own.
+  g_dbus_connection_emit_signal(server_->bus, nullptr, kPath, kName, "ActionInvoked",
+                                g_variant_new("(us)", shown->id, "default"), nullptr);
+  g_dbus_connection_flush_sync(server_->bus, nullptr, nullptr);
+  return true;
 }
 
 }  // namespace vibrel::test

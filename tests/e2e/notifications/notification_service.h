@@ -12,6 +12,7 @@
 //   ... a page shows a notification ...
 //   run_until([&] { return service.find("Build finished").has_value(); });
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,9 @@ struct ShownNotification {
   std::string app_name;
   std::string summary;  // the title
   std::string body;
+  std::uint32_t id = 0;
+  std::string desktop_entry;  // the hint the desktop groups notifications by
+  std::string icon;           // a file or a name in the icon theme
 };
 
 class NotificationService {
@@ -38,6 +42,9 @@ class NotificationService {
 
   // The first notification shown with this summary so far.
   std::optional<ShownNotification> find(std::string_view summary) const;
+  // The user clicks the notification: its default action is invoked. False
+  // when none with this summary has been shown.
+  bool click(std::string_view summary);
 
  private:
   struct Server;

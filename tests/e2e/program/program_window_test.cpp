@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "x_session.h"
 
@@ -100,6 +101,63 @@ TEST_P(ProgramWindow, OpensAtItsSizeKeepsItsMinimumAndExitsWithZeroWhenClosed) {
   reaper.pid = -1;  // reaped either way
   ASSERT_TRUE(status.has_value()) << "the program kept running after its window closed";
   EXPECT_EQ(*status, 0);
+}
+
+// The size and place the user left the window at are those it reopens at, in
+// the same profile; the first run's size is the fixed one.
+TEST_F(ProgramWindow, ReopensAtTheSizeAndPlaceItWasLeftAt) {
+  const std::string program = from_environment("VIBREL_PROGRAM", VIBREL_EXECUTABLE);
+  auto run = [&](auto use) {
+    pid_t pid = spawn_program(program, {}, home_.string());
+    ASSERT_GT(pid, 0);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0) wait_exit_status(pid, 0ms);
+      }
+    } reaper{pid};
+    auto window = session_.find_window("Vibrel", pid, 30s);
+    ASSERT_TRUE(window.has_value()) << "no window titled Vibrel";
+    ASSERT_TRUE(session_.wait_until_managed(*window, 10s));
+    use(*window);
+    session_.close(*window);
+    auto status = wait_exit_status(pid, 20s);
+    reaper.pid = -1;
+    ASSERT_TRUE(status.has_value()) << "the program kept running after its window closed";
+    EXPECT_EQ(*status, 0);
+  };
+
+  ClientOrigin left_at;
+  run([&](::Window window) {
+    ClientSize first = session_.wait_for_size(
+        window, [](ClientSize s) { return s.width == 1280 && s.height == 820; }, 5s);
+    EXPECT_EQ(first.width, 1280);
+    EXPECT_EQ(first.height, 820);
+    session_.request_size(window, 1000, 700);
+    ClientSize resized = session_.wait_for_size(
+        window, [](ClientSize s) { return s.width == 1000 && s.height == 700; }, 5s);
+    EXPECT_EQ(resized.width, 1000);
+    EXPECT_EQ(resized.height, 700);
+    ClientOrigin before = session_.client_origin(window);
+    session_.request_move(window, before.x + 150, before.y + 100);
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (session_.client_origin(window) == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    left_at = session_.client_origin(window);
+    ASSERT_NE(left_at, before) << "the window manager did not move the window";
+    // The window writes a moment after it stops moving; closing writes too.
+    std::this_thread::sleep_for(1s);
+  });
+  ASSERT_TRUE(std::filesystem::exists(home_ / "data/com.myvibrel.app/window-placement.json"));
+
+  run([&](::Window window) {
+    ClientSize reopened = session_.wait_for_size(
+        window, [](ClientSize s) { return s.width == 1000 && s.height == 700; }, 5s);
+    EXPECT_EQ(reopened.width, 1000);
+    EXPECT_EQ(reopened.height, 700);
+    EXPECT_EQ(session_.client_origin(window), left_at);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(, ProgramWindow,

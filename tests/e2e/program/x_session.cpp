@@ -201,6 +201,18 @@ void XSession::request_size(::Window window, int width, int height) {
   XFlush(display_);
 }
 
+ClientOrigin XSession::client_origin(::Window window) {
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void XSession::request_move(::Window window, int x, int y) {
+  XMoveWindow(display_, window, x, y);
+  XFlush(display_);
+}
+
 void XSession::close(::Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -24,6 +24,13 @@ struct ClientSize {
   int height = 0;
 };
 
+struct ClientOrigin {
+  int x = 0;
+  int y = 0;
+
+  friend bool operator==(const ClientOrigin&, const ClientOrigin&) = default;
+};
+
 class XSession {
  public:
   XSession();
@@ -47,6 +54,10 @@ class XSession {
   // True once the window manager has taken the window (it set WM_STATE).
   bool wait_until_managed(::Window window, std::chrono::milliseconds timeout);
   void request_size(::Window window, int width, int height);
+  // Where the window's client area is on the screen, frame not included.
+  ClientOrigin client_origin(::Window window);
+  // What dragging the window's title bar does, asked as the program would.
+  void request_move(::Window window, int x, int y);
   // What the close box does: WM_DELETE_WINDOW to the client.
   void close(::Window window);
   // What the minimise button does; the window is then no longer viewable.

@@ -5,11 +5,14 @@
 #include "start_application.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "app/output_matches.h"
 #include "platform/scripted/scripted_platform.h"
@@ -187,6 +190,45 @@ TEST_P(StartApplicationFatal, StopsWithTheExactMessage) {
 
 INSTANTIATE_TEST_SUITE_P(, StartApplicationFatal, testing::ValuesIn(kFatalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The main window opens as the profile remembers it, moved onto a monitor
+// there is now, and what the user does to it is what the next start reads; a
+// later window takes the size but leaves the place to the window system.
+TEST(StartApplicationPlacement, TheMainWindowOpensAsLeftAndKeepsWhereTheUserPutIt) {
+  auto data = std::filesystem::temp_directory_path() /
+              ("vibrel-start-test-placement-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "com.myvibrel.app");
+  // Left on a monitor since unplugged.
+  std::ofstream(data / "com.myvibrel.app" / "window-placement.json")
+      << R"({"version": 1, "width": 1000, "height": 700, "x": 5000, "y": 10})";
+  Script script;
+  script.local_app_data = data;
+  script.monitors = {{0, 0, 1920, 1080, true}};
+  script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
+    if (window.web_view()->label() == "main") {
+      window.user_place({platform::WindowState::Normal, {1100, 750}, {{20, 30}}});
+      window.user_place({platform::WindowState::Maximized, {1920, 1050}, {{0, 0}}});
+      platform.another_launch();
+      return;
+    }
+    for (const auto& call : platform.calls) {
+      if (call.starts_with("create_window")) std::cerr << "call: " << call << "\n";
+    }
+    while (!platform.windows.empty()) platform.windows.front()->user_close();
+  };
+  ScriptedPlatform platform(std::move(script));
+  EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
+              output_matches("^call: create_window \"Vibrel\" 1000x700 min 900x600 at 460,190\n"
+                             "call: create_window \"Vibrel\" 1100x750 min 900x600 maximized\n$"));
+
+  std::ifstream written(data / "com.myvibrel.app" / "window-placement.json");
+  std::string text{std::istreambuf_iterator<char>(written), {}};
+  EXPECT_THAT(text, testing::HasSubstr(R"("width": 1100.0)"));
+  EXPECT_THAT(text, testing::HasSubstr(R"("x": 20.0)"));
+  EXPECT_THAT(text, testing::HasSubstr(R"("maximized": true)"));
+  std::filesystem::remove_all(data);
+}
 
 TEST(StartApplicationDataFolder, ErrorCarriesOnlyItsOwnDescription) {
   // The per-user data folder sits below a plain file, so it cannot be created.
