@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/win32/webview2_sender.h"
+
 namespace vibrel::platform {
 namespace {
 
@@ -38,6 +40,19 @@ bool becomes_request(const std::string& uri) {
   std::string scheme = uri.substr(0, colon);
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return scheme == "http" || scheme == "https";
+}
+
+// Whether the document that asked for a new window is the page or a frame of
+// the page's own origin. Runtimes that cannot tell keep the engine's word.
+bool opened_by_page(ICoreWebView2* view, ICoreWebView2NewWindowRequestedEventArgs* args) {
+  auto args3 = query<ICoreWebView2NewWindowRequestedEventArgs3>(
+      args, IID_ICoreWebView2NewWindowRequestedEventArgs3);
+  if (!args3) return true;
+  ComPtr<ICoreWebView2FrameInfo> frame;
+  if (FAILED(args3->get_OriginalSourceFrameInfo(&frame)) || !frame) return false;
+  LPWSTR source = nullptr;
+  if (FAILED(frame->get_Source(&source)) || !source) return false;
+  return webview2_sent_by_page(take_co_string(source), webview2_current_source(view));
 }
 
 }  // namespace
@@ -82,6 +97,10 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
         // Handled without a new view: no window ever opens.
         HRESULT handled = args->put_Handled(TRUE);
         if (FAILED(handled) || !handlers.new_window_requested) return handled;
+        // The engine takes a window.open in any frame's click handler for
+        // the user's: a frame of another site is refused here, before any
+        // of its requests is judged as the page's.
+        if (!opened_by_page(sender, args)) return S_OK;
         NewWindowRequest request;
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;

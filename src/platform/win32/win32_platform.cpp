@@ -23,6 +23,7 @@ std::expected<void, Error> Win32Platform::create_event_loop() {
   auto loop = Win32EventLoop::create();
   if (!loop) return std::unexpected(loop.error());
   loop_ = std::move(*loop);
+  main_thread_ = ::GetCurrentThreadId();
   return {};
 }
 

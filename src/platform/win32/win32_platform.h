@@ -52,6 +52,7 @@ class Win32Platform final : public Platform {
 
  private:
   std::unique_ptr<Win32EventLoop> loop_;
+  DWORD main_thread_ = 0;  // the event loop's
 };
 
 }  // namespace vibrel::platform
