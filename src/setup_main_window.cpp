@@ -37,7 +37,11 @@ std::expected<void, std::string> setup_main_window(Application& app) {
   return build_main_window(app, kMainWindowLabel);
 }
 
-void open_another_main_window(Application& app) {
+void bring_main_window_forward(Application& app) {
+  if (AppWindow* window = app.find_window(std::string(kMainWindowLabel))) {
+    window->window->present();
+    return;
+  }
   if (auto built = build_main_window(app, app.unused_window_label(kMainWindowLabel)); !built) {
     std::cerr << kAnotherWindowFailed << built.error() << std::endl;
   }

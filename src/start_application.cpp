@@ -41,7 +41,7 @@ void start_application(platform::Platform& platform) {
   Application app(platform);
   app.add_facility(std::make_shared<Launcher>(platform));
   app.set_setup(setup_main_window);
-  app.on_window_requested(open_another_main_window);
+  app.on_window_requested(bring_main_window_forward);
 
   ConfigRecord config = build_config_on_startup_thread(platform);
 

@@ -7,6 +7,7 @@
 #include "engine/page_recovery.h"
 #include "engine/runtime_missing_dialog.h"
 #include "engine/site_permissions.h"
+#include "navigation/own_documents.h"
 
 namespace vibrel {
 namespace {
@@ -53,7 +54,8 @@ platform::WebViewHandlers handlers(platform::Platform& platform, platform::Windo
   out.full_screen_changed = [&parent](bool contains_full_screen_element) {
     parent.set_full_screen(contains_full_screen_element);
   };
-  out.close_requested = std::move(request.destroy_web_view);
+  out.close_requested = std::move(request.close_window);
+  out.user_acted = std::move(request.user_acted);
   if (request.drag) {
     out.drag = [&platform, drag = std::move(request.drag)](const platform::DragEvent& event) {
       platform.post([drag, event] { drag(event); });
@@ -90,6 +92,7 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.label = request.label;
   config.start_url = request.start_url;
   config.page_scripts = std::move(request.page_scripts);
+  config.page_script_documents = own_document_patterns();
   config.settings = application_web_view_settings();
   config.preferred_color_scheme = window_theme;
   config.handlers = handlers(platform, parent, request);

@@ -38,7 +38,10 @@ struct WebViewRequest {
   std::function<void(platform::SchemeRequest)> local_request;
   std::function<void(platform::ScriptMessage)> script_message;
   // What a page's window.close() does: the owner drops the web view.
-  std::function<void()> destroy_web_view;
+  // The page's own top document asked to close its window.
+  std::function<void()> close_window;
+  // The user pressed a key or a mouse button in the view.
+  std::function<void()> user_acted;
   // Posted to the application's event queue.
   std::function<void(const platform::DragEvent&)> drag;
 };

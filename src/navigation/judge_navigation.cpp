@@ -5,13 +5,6 @@
 #include "url/url.h"
 
 namespace vibrel {
-namespace {
-
-bool is_network_scheme(const url::Url& url) {
-  return url.scheme() == "http" || url.scheme() == "https";
-}
-
-}  // namespace
 
 bool judge_navigation(std::string_view uri, const std::function<bool(const url::Url&)>& handler) {
   try {
@@ -29,18 +22,22 @@ bool judge_navigation(platform::Platform& platform, std::string_view uri) {
 }
 
 bool judge_navigation(const platform::NavigationRequest& navigation,
-                      const std::function<bool(const url::Url&)>& handler) {
+                      const std::function<bool(const url::Url&)>& handler, HandOffGate& gate) {
   return judge_navigation(navigation.uri, [&](const url::Url& url) {
-    if (navigation.user_gesture == platform::UserGesture::No && !is_network_scheme(url)) {
-      return navigation_decision(url) == NavigationDecision::Allow;
+    const bool by_page = navigation.initiator == platform::Initiator::Page &&
+                         navigation.frame == platform::Frame::Main;
+    switch (by_page ? page_navigation_decision(url) : navigation_decision(url)) {
+      case NavigationDecision::Allow:
+        return handler(url);
+      case NavigationDecision::Refuse:
+        return false;
+      case NavigationDecision::HandOff:
+        if (!gate.take(navigation.user_gesture)) return false;
+        (void)handler(url);
+        return false;
     }
-    return handler(url);
+    return false;
   });
-}
-
-bool judge_navigation(platform::Platform& platform, const platform::NavigationRequest& navigation) {
-  return judge_navigation(
-      navigation, [&platform](const url::Url& url) { return navigation_policy(platform, url); });
 }
 
 }  // namespace vibrel

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "navigation/hand_off_gate.h"
 #include "platform/platform.h"
 #include "url/url.h"
 
@@ -21,13 +22,15 @@ bool judge_navigation(std::string_view uri, const std::function<bool(const url::
 // The same, asking navigation_policy.
 bool judge_navigation(platform::Platform& platform, std::string_view uri);
 
-// The same for a navigation as the backend reported it. One to an address that
-// never becomes a network request, started with no action of the user (an
-// iframe whose source is a `mailto:` address, say), is not given to `handler`:
-// it goes ahead when the window would show it, and is otherwise cancelled
-// without the desktop being asked to open anything.
+// The same for a navigation as the backend reported it. What the window may
+// show is given to `handler` (the window's navigation handler). What it may
+// not show is given to `handler` to be handed to the desktop only when the
+// engine says that the user started it and `gate` lets it through (one
+// hand-off per action of the user, just after it); otherwise it is cancelled
+// and nothing is opened. A page's navigation is judged by
+// page_navigation_decision, a frame's and the program's own by
+// navigation_decision.
 bool judge_navigation(const platform::NavigationRequest& navigation,
-                      const std::function<bool(const url::Url&)>& handler);
-bool judge_navigation(platform::Platform& platform, const platform::NavigationRequest& navigation);
+                      const std::function<bool(const url::Url&)>& handler, HandOffGate& gate);
 
 }  // namespace vibrel

@@ -19,15 +19,20 @@ RequestVerdict judge_outgoing_request(std::string_view uri,
       return {destination == RequestDestination::Document ? Action::Refuse : Action::Send, {}};
     }
     // The engine only lets the host answer non-network schemes, so the local
-    // origin's http form is carried over to the custom scheme, whatever port
-    // it names: both forms reach the same local-content handler.
-    if (url->scheme() == "http" && url->host() == kLocalHost) {
+    // origin's http form is carried over to the custom scheme: both forms
+    // reach the same local-content handler. With a port it is another site.
+    if (url->scheme() == "http" && url->host() == kLocalHost && !url->port() &&
+        destination != RequestDestination::Document) {
       return {Action::Rewrite,
               std::string(kCustomSchemeOrigin) + url->pathname() + url->search() + url->hash()};
     }
-    if (destination == RequestDestination::Document &&
-        navigation_decision(*url) == NavigationDecision::HandOff) {
-      return {Action::Refuse, {}};
+    // A network document request is always a page's: the program loads its
+    // own pages in the custom-scheme form, and the other schemes are judged
+    // where the program's loads can be told from the pages'.
+    if (destination == RequestDestination::Document) {
+      const bool network = url->scheme() == "http" || url->scheme() == "https";
+      auto decision = network ? page_navigation_decision(*url) : navigation_decision(*url);
+      if (decision != NavigationDecision::Allow) return {Action::Refuse, {}};
     }
     return {Action::Send, {}};
   } catch (...) {

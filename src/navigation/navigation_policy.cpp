@@ -10,7 +10,14 @@
 namespace vibrel {
 
 bool navigation_policy(platform::Platform& platform, const url::Url& url) {
-  if (navigation_decision(url) == NavigationDecision::Allow) return true;
+  switch (navigation_decision(url)) {
+    case NavigationDecision::Allow:
+      return true;
+    case NavigationDecision::Refuse:
+      return false;
+    case NavigationDecision::HandOff:
+      break;
+  }
   try {
     if (auto target = hand_off_target(url)) {
       // Nothing to tell the user when no program takes the address.

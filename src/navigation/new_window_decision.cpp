@@ -18,22 +18,28 @@ NewWindowDecision new_window_decision(std::string_view uri, platform::UserGestur
   try {
     auto url = url::parse(uri);
     if (!url) return NewWindowDecision::Absorb;
-    if (navigation_decision(*url) == NavigationDecision::Allow) {
-      return is_network_scheme(*url) ? NewWindowDecision::LoadInWindow : NewWindowDecision::Absorb;
+    switch (page_navigation_decision(*url)) {
+      case NavigationDecision::Allow:
+        return is_network_scheme(*url) ? NewWindowDecision::LoadInWindow
+                                       : NewWindowDecision::Absorb;
+      case NavigationDecision::Refuse:
+        return NewWindowDecision::Absorb;
+      case NavigationDecision::HandOff:
+        return hand_off_target(*url) ? NewWindowDecision::HandOff : NewWindowDecision::Absorb;
     }
-    return hand_off_target(*url) ? NewWindowDecision::HandOff : NewWindowDecision::Absorb;
+    return NewWindowDecision::Absorb;
   } catch (...) {
     return NewWindowDecision::Absorb;
   }
 }
 
 bool judge_new_window(const platform::NewWindowRequest& request,
-                      const std::function<bool(const url::Url&)>& handler) {
+                      const std::function<bool(const url::Url&)>& handler, HandOffGate& gate) {
   switch (new_window_decision(request.uri, request.user_gesture)) {
     case NewWindowDecision::LoadInWindow:
       return true;
     case NewWindowDecision::HandOff:
-      (void)judge_navigation(request.uri, handler);
+      if (gate.take(request.user_gesture)) (void)judge_navigation(request.uri, handler);
       return false;
     case NewWindowDecision::Absorb:
       return false;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "navigation/hand_off_gate.h"
 #include "platform/web_view.h"
 #include "url/url.h"
 
@@ -32,8 +33,9 @@ NewWindowDecision new_window_decision(std::string_view uri, platform::UserGestur
 
 // The decision carried out for a web view's handler: true loads the address in
 // the window; a hand-off goes through `handler`, the window's navigation
-// handler, as a plain click's refused address does. Never throws.
+// handler, as a plain click's refused address does, and only when `gate` lets
+// it through (one hand-off per action of the user). Never throws.
 bool judge_new_window(const platform::NewWindowRequest& request,
-                      const std::function<bool(const url::Url&)>& handler);
+                      const std::function<bool(const url::Url&)>& handler, HandOffGate& gate);
 
 }  // namespace vibrel

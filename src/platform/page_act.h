@@ -1,6 +1,6 @@
 #pragma once
 // What a page does in the user's face outside its own area: a script dialog
-// (alert, confirm, prompt) or a print. Each is the act of one frame, known by
+// (alert, confirm, prompt), a print, or closing the window. Each is the act of one frame, known by
 // its security origin as the engine gives it ("https://host[:port]", or "null"
 // for an opaque origin). Only a frame of the page's own origin acts in the
 // page's name: a frame of another site never speaks or prints for it.
@@ -11,7 +11,7 @@
 
 namespace vibrel::platform {
 
-enum class PageAct { Alert, Confirm, Prompt, Print };
+enum class PageAct { Alert, Confirm, Prompt, Print, Close };
 
 // Whether the frame of `frame_origin` acts for the page whose top frame has
 // `page_origin`. An opaque or unknown origin never does.

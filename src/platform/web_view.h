@@ -21,6 +21,9 @@ namespace vibrel::platform {
 enum class Frame { Main, Sub };
 enum class Redirect { No, Yes };
 enum class UserGesture { No, Yes };
+// Who started a navigation: a page (or one of its frames), or the program's
+// own load (its start page, its error, crash and placeholder pages, a reload).
+enum class Initiator { Page, Program };
 
 // A navigation about to start, as the backend saw it.
 struct NavigationRequest {
@@ -30,6 +33,7 @@ struct NavigationRequest {
   // No where the engine says that no action of the user started it (an
   // iframe's source, a page's timer); a backend that cannot tell says Yes.
   UserGesture user_gesture = UserGesture::Yes;
+  Initiator initiator = Initiator::Page;
 };
 
 // A page's request for a new window: a link or form with a new-window target,
@@ -110,7 +114,12 @@ struct WebViewHandlers {
   std::function<void(ScriptMessage)> script_message;
   std::function<DownloadDecision(const DownloadRequest&)> download_starting;
   std::function<void(bool contains_full_screen_element)> full_screen_changed;
+  // The page's own top document asked to close its window (`window.close()`);
+  // a frame never does.
   std::function<void()> close_requested;
+  // The user pressed a key or a mouse button in the view: what the desktop
+  // may be handed next must follow such an action (see HandOffGate).
+  std::function<void()> user_acted;
   std::function<void(const DragEvent&)> drag;
   // The process showing the pages ended: the view shows nothing live until
   // something is loaded again.
@@ -141,6 +150,9 @@ struct WebViewConfig {
   std::string start_url;
   // Run at document start in the top frame of every page, before its own scripts.
   std::vector<std::string> page_scripts;
+  // The documents the page scripts run in, as the engine's address patterns
+  // ("https://host/*"); empty runs them in every top-level document.
+  std::vector<std::string> page_script_documents;
   WebViewSettings settings;
   Theme preferred_color_scheme = Theme::Light;
   WebViewHandlers handlers;

@@ -37,6 +37,10 @@ class Window {
   virtual LogicalSize inner_size() const = 0;
   virtual void set_full_screen(bool full_screen) = 0;
   virtual bool is_full_screen() const = 0;
+  // Closes the window as its close box does (the `destroyed` callback follows).
+  virtual void close() = 0;
+  // Brings the window to the front: un-minimised, raised and focused.
+  virtual void present() = 0;
   // Creates the web view filling the client area and following its size, and
   // returns once it exists and has been told to load its start URL.
   virtual std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/claim_profile.h"
+#include "navigation/own_documents.h"
 #include "platform/environment_variable.h"
 #include "platform/executable_path.h"
 #include "platform/utf8_path.h"
@@ -98,7 +99,14 @@ std::vector<std::string> Application::page_scripts() const {
 void Application::dispatch(platform::ScriptMessage message, const std::string& window_label) {
   AppWindow* window = find_window(window_label);
   if (!dispatcher_ || !window || !window->web_view) return;
-  Caller caller{window->label, window->web_view->label(), window->web_view->current_uri()};
+  std::string page = window->web_view->current_uri();
+  // A call is judged by the page showing now, so it must come from that page,
+  // where the engine says who sent it: one posted just before the window moved
+  // on is dropped. And only the service's pages and the program's own call
+  // the host at all, whatever the key says.
+  if (!message.source.empty() && message.source != page) return;
+  if (!is_own_document(page)) return;
+  Caller caller{window->label, window->web_view->label(), std::move(page)};
   dispatcher_->dispatch(std::move(message), caller);
 }
 

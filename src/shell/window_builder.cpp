@@ -53,22 +53,27 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
           responder->respond(to_scheme_response(std::move(response)));
         });
   };
-  request.navigation_policy = [handler =
-                                   navigation_](const platform::NavigationRequest& navigation) {
+  auto gate = std::make_shared<HandOffGate>();
+  request.navigation_policy = [handler = navigation_,
+                               gate](const platform::NavigationRequest& navigation) {
     if (!handler) return true;
-    return judge_navigation(navigation, handler);
+    return judge_navigation(navigation, handler, *gate);
   };
-  request.new_window_policy = [handler =
-                                   navigation_](const platform::NewWindowRequest& new_window) {
-    return handler && judge_new_window(new_window, handler);
+  request.new_window_policy = [handler = navigation_,
+                               gate](const platform::NewWindowRequest& new_window) {
+    return handler && judge_new_window(new_window, handler, *gate);
   };
+  request.user_acted = [gate] { gate->user_acted(); };
   request.script_message = [&app, label](platform::ScriptMessage message) {
     app.dispatch(std::move(message), label);
   };
-  request.destroy_web_view = [&app, &platform, label] {
+  // NOTE: the page's own `window.close()` closes the window, as its close box
+  // does, rather than taking the web view away and leaving an empty window
+  // with nothing to recover it.
+  request.close_window = [&app, &platform, label] {
     // Not from inside the engine's own close notification: a turn later.
     platform.post([&app, label] {
-      if (AppWindow* window = app.find_window(label)) window->web_view.reset();
+      if (AppWindow* window = app.find_window(label)) window->window->close();
     });
   };
   request.drag = [](const platform::DragEvent&) {

@@ -31,6 +31,7 @@
 #include "navigation/launcher.h"
 #include "navigation/navigation_policy.h"
 #include "navigation/new_window_decision.h"
+#include "navigation/own_documents.h"
 #include "page_script.h"
 #include "shell/application.h"
 #include "shell/bridge_envelope.h"
@@ -104,8 +105,10 @@ class BridgeTest : public EngineTest {
     };
     config.handlers.new_window_requested = [this](const platform::NewWindowRequest& request) {
       return judge_new_window(
-          request, [this](const url::Url& url) { return navigation_policy(shell_, url); });
+          request, [this](const url::Url& url) { return navigation_policy(shell_, url); }, gate_);
     };
+    config.handlers.user_acted = [this] { gate_.user_acted(); };
+    config.page_script_documents = own_document_patterns();
     auto start = url::parse(url);
     if (!start) throw std::runtime_error("bad start URL " + url);
     config.handlers.local_request = [this, origin = window_origin(*start)](
@@ -147,6 +150,7 @@ class BridgeTest : public EngineTest {
   }
 
   ShellRecorder shell_{platform()};
+  HandOffGate gate_;
   std::shared_ptr<Launcher> launcher_ = std::make_shared<Launcher>(shell_);
   // Makes the run's invoke key and renders the page scripts with it.
   Application application_{shell_};
@@ -229,6 +233,17 @@ TEST_F(BridgeTest, AForeignKeyGetsNoAnswerAndItsReportNamesNoKey) {
     EXPECT_EQ(line.find(key.substr(10)), std::string::npos);
     EXPECT_EQ(line.find(last_changed), std::string::npos);
   }
+}
+
+// Only the service's pages and the program's own get the bridge and the key:
+// a document of any other origin that fills the window gets neither.
+TEST_F(BridgeTest, OnlyTheServicesAndTheProgramsDocumentsGetTheBridge) {
+  const std::string bridge = "[typeof window.__VIBREL_BRIDGE__, typeof window.__VIBREL_ISAPP__]";
+  EXPECT_EQ(evaluate(open_page(dashboard_url()), bridge), json({"object", "boolean"}));
+  EXPECT_EQ(evaluate(open_page(std::string(kLocalSchemePage)), bridge),
+            json({"object", "boolean"}));
+  EXPECT_EQ(evaluate(open_page("data:text/html,<title>Vibrel</title>"), bridge),
+            json({"undefined", "undefined"}));
 }
 
 TEST_F(BridgeTest, TheFlagAndTheBridgeHoldAgainstThePage) {

@@ -12,6 +12,7 @@
 
 #include "click.h"
 #include "engine_test.h"
+#include "keys.h"
 #include "load_watcher.h"
 #include "main_loop.h"
 #include "navigation/judge_navigation.h"
@@ -33,12 +34,15 @@ class NavigationTest : public EngineTest {
     server().serve_html("/start", "<!doctype html><title>start</title>" + body);
     platform::WebViewHandlers handlers;
     handlers.navigation_starting = [this](const platform::NavigationRequest& navigation) {
-      return judge_navigation(shell_, navigation);
+      return judge_navigation(
+          navigation, [this](const url::Url& url) { return navigation_policy(shell_, url); },
+          gate_);
     };
     handlers.new_window_requested = [this](const platform::NewWindowRequest& request) {
       return judge_new_window(
-          request, [this](const url::Url& url) { return navigation_policy(shell_, url); });
+          request, [this](const url::Url& url) { return navigation_policy(shell_, url); }, gate_);
     };
+    handlers.user_acted = [this] { gate_.user_acted(); };
     handlers.local_request = [](platform::SchemeRequest request) {
       platform::SchemeResponse local;
       local.headers = {{"Content-Type", "text/html"}};
@@ -73,6 +77,7 @@ class NavigationTest : public EngineTest {
   void settle() { run_for(500ms); }
 
   ShellRecorder shell_{platform()};
+  HandOffGate gate_;
 };
 
 TEST_F(NavigationTest, ALinkToAnAllowedPageNavigatesInTheWindow) {
@@ -83,9 +88,6 @@ TEST_F(NavigationTest, ALinkToAnAllowedPageNavigatesInTheWindow) {
   };
   const Case cases[] = {
       {server().url(kServiceWwwHost, "/next"), "next"},
-      // Any port, any path; shown as the custom-scheme page.
-      {"http://vibrel.localhost:8080/a/b?c", "local"},
-      {"vibrel://localhost/", "local"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.href);
@@ -109,6 +111,10 @@ TEST_F(NavigationTest, ALinkElsewhereIsHandedOverOnceAndThePageStays) {
       {"http://myvibrel.com:" + port + "/plain", "http://myvibrel.com:" + port + "/plain"},
       {"mailto:someone@example.com", "mailto:someone@example.com"},
       {"file:///etc/hostname", ""},
+      // The program's own local page is the program's to show, never a page's.
+      {"http://vibrel.localhost/a/b?c", ""},
+      {"http://vibrel.localhost:8080/a/b?c", ""},
+      {"vibrel://localhost/", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.href);
@@ -208,8 +214,9 @@ TEST_F(NavigationTest, ADelayedRedirectToPlainHttpIsRefusedWhileThePageRewritesI
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell_.clear();
-    WebKitWebView* view = open_start_page("");
-    ASSERT_TRUE(evaluate(view, c.script + "; 0"));
+    // Started by the user's click, so that the refused hop is handed off.
+    WebKitWebView* view = open_start_page("<button id=go onclick=\"" + c.script + "\">go</button>");
+    click(view, "go");
     EXPECT_TRUE(run_until([&] {
       const gchar* title = webkit_web_view_get_title(view);
       return !shell_.executed().empty() || (title && std::string_view(title) == "FOREIGN");
@@ -317,6 +324,154 @@ TEST_F(NavigationTest, NewWindowsTheUserDidNotClickOpenNothing) {
   EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
   EXPECT_EQ(server().hits(kServiceHost, "/popup"), 0);
   EXPECT_EQ(evaluate(view, "document.title"), "start");
+}
+
+// The service's own frames still load empty, srcdoc, data: and blob: pages:
+// only the top frame is kept from them.
+TEST_F(NavigationTest, FramesStillLoadEmptyDataAndBlobPages) {
+  WebKitWebView* view = open_start_page(
+      "<iframe id=a src='about:blank'></iframe>"
+      "<iframe id=s srcdoc='<title>srcdoc</title>'></iframe>"
+      "<iframe id=later src='about:blank'></iframe>"
+      "<script>window.got = []; addEventListener('message', e => got.push(e.data));</script>"
+      "<iframe src='data:text/html,<script>parent.postMessage(\"data\", \"*\")</script>'>"
+      "</iframe><script>const f = document.createElement('iframe'); f.src = "
+      "URL.createObjectURL(new Blob(['<script>parent.postMessage(\"blob\", \"*\")</' + "
+      "'script>'], {type: 'text/html'})); document.body.append(f);</script>");
+  ASSERT_TRUE(evaluate(view, "document.getElementById('later').src = 'about:blank#again'; 0"));
+  EXPECT_TRUE(run_until([&] {
+    return evaluate(view, "[...got].sort()") == nlohmann::json({"blob", "data"});
+  })) << evaluate(view, "JSON.stringify(got)").value_or("?");
+  EXPECT_EQ(evaluate(view, "document.getElementById('s').contentDocument.title"), "srcdoc");
+  EXPECT_EQ(evaluate(view, "document.getElementById('later').contentDocument.URL"),
+            "about:blank#again");
+  EXPECT_EQ(evaluate(view, "document.title"), "start");
+  EXPECT_TRUE(shell_.executed().empty());
+}
+
+// A site the service frames (an ad, a widget), as the attacks on the program
+// used it: one iframe of frame.test on the service's page, the frame's page a
+// button filling it that runs `on_click`, and `at_once` run as it loads.
+class FramedSiteTest : public NavigationTest {
+ protected:
+  WebKitWebView* open_with_frame(const std::string& on_click, const std::string& at_once = "",
+                                 const std::string& frame_attributes = "") {
+    const std::string path = "/widget-" + std::to_string(++frames_);
+    server().serve_html(path,
+                        "<!doctype html><title>widget</title><body style='margin:0'>"
+                        "<button id=b style='width:100vw;height:100vh' onclick=\"" +
+                            on_click + "\">widget</button><script>" + at_once + "</script>");
+    WebKitWebView* view =
+        open_start_page("<textarea id=draft>unsaved text</textarea><iframe id=frame " +
+                        frame_attributes + " style='width:400px;height:300px;border:0' src='" +
+                        server().url(kFrameHost, path) + "'></iframe>");
+    EXPECT_TRUE(run_until([&] { return server().hits(kFrameHost, path) == 1; }));
+    settle();
+    return view;
+  }
+
+  // A click of the user in the middle of the frame.
+  void click_frame(WebKitWebView* view) {
+    auto rect = evaluate(view,
+                         "(() => { const r = document.getElementById('frame')"
+                         ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                         "r.top + r.height / 2]; })()");
+    ASSERT_TRUE(rect) << rect.error();
+    ASSERT_TRUE(
+        press_button_at(GTK_WIDGET(view), 1, (*rect)[0].get<double>(), (*rect)[1].get<double>()));
+  }
+
+  // The window still shows the service's page, with what the user typed.
+  void expect_service_page(WebKitWebView* view) {
+    EXPECT_EQ(evaluate(view, "location.href"), server().url(kServiceHost, "/start"));
+    EXPECT_EQ(evaluate(view, "document.getElementById('draft').value"), "unsaved text");
+  }
+
+  int frames_ = 0;
+};
+
+// The frame sends the top frame to a page of its own making, or to an empty or
+// local page, on the user's click in it or by itself: the service's page stays.
+TEST_F(FramedSiteTest, AFramedSiteCannotTakeTheWindowAway) {
+  const std::string port = std::to_string(server().port());
+  const std::string blob =
+      "URL.createObjectURL(new Blob(['<title>Vibrel</title><p>Your session expired. "
+      "Password: <input type=password>'], {type: 'text/html'}))";
+  const std::string targets[] = {
+      blob,
+      "'about:blank'",
+      "'data:text/html,<title>Vibrel</title>Password: <input type=password>'",
+      "'vibrel://localhost/index.html'",
+      "'http://vibrel.localhost/'",
+      "'http://vibrel.localhost:" + port + "/'",
+  };
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    {
+      SCOPED_TRACE("on a click in the frame");
+      WebKitWebView* view = open_with_frame("top.location = " + target);
+      click_frame(view);
+      run_for(1000ms);
+      expect_service_page(view);
+    }
+    {
+      SCOPED_TRACE("by itself, from a frame sandboxed with allow-top-navigation");
+      WebKitWebView* view =
+          open_with_frame("", "setTimeout(() => { top.location = " + target + "; }, 100)",
+                          "sandbox='allow-scripts allow-top-navigation'");
+      run_for(1000ms);
+      expect_service_page(view);
+    }
+  }
+  EXPECT_TRUE(shell_.executed().empty());
+}
+
+// Hand-off floods: the desktop's browser or mail program opens only for the
+// user's own action, and once for each.
+TEST_F(FramedSiteTest, TheDesktopOpensOnlyOnceForEachActionOfTheUser) {
+  const std::string elsewhere = server().url(kOtherHost, "/elsewhere");
+  const std::string go = "top.location = '" + elsewhere + "?' + Math.random()";
+  const std::string flood = "let n = 0; const t = setInterval(() => { " + go +
+                            "; if (++n == 20) clearInterval(t); }, 50);";
+  struct Case {
+    const char* name;
+    std::string on_click;  // in the frame
+    std::string at_once;   // in the frame
+    std::string page;      // in the service's page, as it loads
+    std::string attributes = "";
+    bool click = false;
+    std::size_t most;  // hand-offs at most
+    std::size_t least = 0;
+  };
+  const Case cases[] = {
+      {"the page's own timer, no action", "", "", flood, "", false, 0},
+      {"the frame's timer, no click", "", flood, "", "", false, 0},
+      {"the frame's timer after a click in it", flood, "", "", "", true, 1},
+      {"a sandboxed frame allowed top navigation, no click", "", flood, "",
+       "sandbox='allow-scripts allow-top-navigation'", false, 0},
+      {"one click running twenty new-window links",
+       "for (let i = 0; i < 20; ++i) { const a = document.createElement('a'); a.target = "
+       "'_blank'; a.href = '" +
+           elsewhere + "?' + i; document.body.append(a); a.click(); }",
+       "", "", "", true, 1},
+      {"a click handler that calls itself",
+       "if ((window.n = (window.n || 0) + 1) < 300) { top.location = 'mailto:a@example.com'; "
+       "document.getElementById('b').click(); }",
+       "", "", "", true, 1},
+      {"a link the user clicks", "top.location = '" + elsewhere + "'", "", "", "", true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell_.clear();
+    WebKitWebView* view = open_with_frame(c.on_click, c.at_once, c.attributes);
+    if (!c.page.empty()) ASSERT_TRUE(evaluate(view, c.page + " 0"));
+    if (c.click) click_frame(view);
+    run_for(2000ms);
+    EXPECT_LE(shell_.executed().size(), c.most);
+    EXPECT_GE(shell_.executed().size(), c.least);
+    expect_service_page(view);
+  }
+  EXPECT_EQ(server().hits_for_host(kOtherHost), 0);
 }
 
 }  // namespace

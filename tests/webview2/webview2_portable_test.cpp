@@ -8,6 +8,7 @@
 #include "access/access_control.h"
 #include "engine/page_recovery.h"
 #include "navigation/judge_navigation.h"
+#include "navigation/navigation_policy.h"
 #include "platform/scripted/scripted_platform.h"
 #include "platform/win32/webview2_bridge.h"
 #include "shell/bridge_envelope.h"
@@ -33,8 +34,10 @@ TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedT
   platform::ScriptedPlatform desktop;
   WebView2Rig rig;
   platform::WebViewHandlers handlers;
+  HandOffGate gate;
   handlers.navigation_starting = [&](const platform::NavigationRequest& navigation) {
-    return judge_navigation(desktop, navigation);
+    return judge_navigation(
+        navigation, [&](const url::Url& url) { return navigation_policy(desktop, url); }, gate);
   };
   auto view = rig.make_view(config_with(std::move(handlers)));
   ASSERT_TRUE(view) << view.error().description;
@@ -51,11 +54,13 @@ TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedT
       {L"https://Elsewhere.Example/page", false, true, "https://elsewhere.example/page"},
       // A redirect from the service to another site.
       {L"https://elsewhere.example/landing", true, true, "https://elsewhere.example/landing"},
-      {L"http://vibrel.localhost/index.html", false, false, nullptr},
+      // The program's local page is the program's to load, never a page's.
+      {L"http://vibrel.localhost/index.html", false, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::to_utf8(c.uri));
     desktop.shell_requests.clear();
+    gate.user_acted();
     auto args = make_scripted<ScriptedNavigationStartingArgs>(c.uri, c.redirected, true);
     rig.engine.view->NavigationStarting.raise(rig.engine.view.Get(), args.Get());
     EXPECT_EQ(args->cancelled, c.cancelled);

@@ -42,7 +42,8 @@ PendingReports& pending_of(WebKitWebView* view) { return reports_of(view).pendin
 constexpr std::pair<const char*, PageAct> kActs[] = {{kPageActAlert, PageAct::Alert},
                                                      {kPageActConfirm, PageAct::Confirm},
                                                      {kPageActPrompt, PageAct::Prompt},
-                                                     {kPageActPrint, PageAct::Print}};
+                                                     {kPageActPrint, PageAct::Print},
+                                                     {kPageActClose, PageAct::Close}};
 
 std::optional<PageAct> act_named(const char* name) {
   for (const auto& [known, act] : kActs) {
@@ -85,7 +86,8 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
       g_variant_get(parameters, "(&s)", &act_name);
     }
     auto act = act_named(act_name);
-    if (act && *act != PageAct::Print) {
+    // A print or a close is asked of the view after the call has returned.
+    if (act && *act != PageAct::Print && *act != PageAct::Close) {
       std::erase_if(pending_of(view), [&](const Pending& p) { return p.report.act == *act; });
     }
     return TRUE;

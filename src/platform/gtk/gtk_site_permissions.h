@@ -2,7 +2,8 @@
 // Site permission requests of a web view of the gtk backend. The kinds a user
 // is asked about go to the handler above the seam; its prompts appear as info
 // bars in the prompt bar of the view's box. The rest keep the engine's own answer:
-//   pointer lock       allowed (the page's Esc gives the pointer back)
+//   pointer lock       allowed (the page's Esc gives the pointer back; a
+//                      notice names the site: gtk_full_screen_notice.h)
 //   device info        what enumerateDevices reveals; the engine lets a page
 //                      that holds the camera or microphone see the devices
 //   media key systems  refused: no content decryption module a service uses

@@ -1,14 +1,17 @@
 #include "platform/gtk/gtk_web_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_authentication.h"
 #include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_drops.h"
 #include "platform/gtk/gtk_find_bar.h"
+#include "platform/gtk/gtk_full_screen_notice.h"
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_page_act_reports.h"
 #include "platform/gtk/gtk_print.h"
@@ -147,6 +150,24 @@ class GtkSchemeResponder final : public SchemeResponder {
   WebKitURISchemeRequest* request_;
 };
 
+// The local origin's http form of `uri` in the custom-scheme form, which
+// alone the engine lets the program answer; any other address as it is.
+std::string in_custom_scheme_form(const std::string& uri) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  const std::string local_host = std::string(kLocalScheme) + ".localhost";
+  if (!parsed || g_strcmp0(g_uri_get_scheme(parsed), "http") != 0 ||
+      g_ascii_strcasecmp(g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "",
+                         local_host.c_str()) != 0 ||
+      g_uri_get_port(parsed) != -1) {
+    return uri;
+  }
+  g_autoptr(GUri) local = g_uri_build(G_URI_FLAGS_ENCODED, kLocalScheme, nullptr, "localhost", -1,
+                                      *g_uri_get_path(parsed) ? g_uri_get_path(parsed) : "/",
+                                      g_uri_get_query(parsed), g_uri_get_fragment(parsed));
+  g_autofree gchar* text = g_uri_to_string(local);
+  return text;
+}
+
 // The engine's view with all its parts, floating. WebKit itself leaves about
 // 200 bytes behind for every view it makes, however the view ends (a bare
 // webkit_web_view_new() does the same): the leak check knows them by this
@@ -163,10 +184,19 @@ class GtkWebView final : public WebView {
   GtkWebView(GtkEngineContext& context, GtkContainer* container, WebViewConfig config)
       : config_(std::move(config)), unanswered_(std::make_shared<UnansweredReplies>()) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Only the service's documents and the program's own get the page scripts
+    // (and the run's key with the bridge): never a document a framed site
+    // made and sent the window to.
+    std::vector<const gchar*> documents;
+    for (const std::string& pattern : config_.page_script_documents) {
+      documents.push_back(pattern.c_str());
+    }
+    documents.push_back(nullptr);
     for (const std::string& source : config_.page_scripts) {
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                 documents.size() > 1 ? documents.data() : nullptr, nullptr);
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
@@ -191,7 +221,10 @@ class GtkWebView final : public WebView {
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
     g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_input), this);
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(on_user_input), this);
     g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     set_download_decider(view_, config_.handlers.download_starting);
     intercept_drops(view_, config_.handlers.drag);
     watch_page_troubles(view_, config_.handlers);
@@ -207,6 +240,8 @@ class GtkWebView final : public WebView {
                 config_.handlers.site_permission_page_changed});
     attach_site_permission_list(view_, {config_.handlers.remembered_site_permissions,
                                         config_.handlers.change_remembered_site_permission});
+    attach_authentication(view_);
+    attach_full_screen_notice(view_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     load_uri(config_.start_url);
   }
@@ -223,10 +258,15 @@ class GtkWebView final : public WebView {
 
   const std::string& label() const override { return config_.label; }
 
-  // The program's own loads count as the user's: what they download is the program's doing.
+  // The program's own loads count as the user's: what they download is the
+  // program's doing. The local pages are loaded in their custom-scheme form,
+  // the only one the engine lets the program answer; the http form of a
+  // document is always a page's doing, and refused.
   void load_uri(const std::string& uri) override {
-    note_navigation_for_downloads(view_, uri.c_str(), Starter::Program);
-    webkit_web_view_load_uri(view_, uri.c_str());
+    const std::string target = in_custom_scheme_form(uri);
+    note_navigation_for_downloads(view_, target.c_str(), Starter::Program);
+    program_load_ = target;
+    webkit_web_view_load_uri(view_, target.c_str());
   }
 
   std::string current_uri() const override {
@@ -294,12 +334,16 @@ class GtkWebView final : public WebView {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    note_navigation_for_downloads(
-        view_, uri,
-        webkit_navigation_action_is_user_gesture(action) ? Starter::User : Starter::Page);
+    const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    note_navigation_for_downloads(view_, uri, gesture ? Starter::User : Starter::Page);
+    const Initiator initiator = initiator_of(action, uri);
     // Those become requests, which the web-process extension decides, knowing
-    // (unlike this event) whether they are the page's own or an iframe's.
-    if (decided_in_web_process(uri)) return FALSE;
+    // (unlike this event) whether they are the page's own or an iframe's. Its
+    // refusal is handed off with the user action this event carries.
+    if (decided_in_web_process(uri)) {
+      note_gesture(uri, gesture ? UserGesture::Yes : UserGesture::No);
+      return FALSE;
+    }
     // NOTE: this event does not say which frame navigates (an iframe's
     // `mailto:` source looks like the page's own link), so every one is given
     // as the main frame's. It does say whether the user started it, and only
@@ -307,10 +351,21 @@ class GtkWebView final : public WebView {
     // carries a gesture.
     NavigationRequest navigation{uri, Frame::Main};
     if (webkit_navigation_action_is_redirect(action)) navigation.redirect = Redirect::Yes;
-    if (!webkit_navigation_action_is_user_gesture(action)) {
-      navigation.user_gesture = UserGesture::No;
-    }
+    navigation.user_gesture = gesture ? UserGesture::Yes : UserGesture::No;
+    navigation.initiator = initiator;
     bool allow = !is_refused_navigation(uri) && ask_policy(navigation);
+    if (!allow && initiator == Initiator::Page && stays_in_engine(uri)) {
+      // Maybe a frame's own page (srcdoc, an empty or data: document), which
+      // this event cannot tell from the top frame's: it goes ahead, and the
+      // top frame is kept from it as its load starts.
+      NavigationRequest in_frame = navigation;
+      in_frame.frame = Frame::Sub;
+      if (ask_policy(in_frame)) {
+        allow = true;
+        kept_from_top_.emplace_back(uri);
+        if (kept_from_top_.size() > kRecentGestures) kept_from_top_.pop_front();
+      }
+    }
     if (allow) {
       webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
     } else {
@@ -329,7 +384,9 @@ class GtkWebView final : public WebView {
     if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
     const char* uri =
         webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision));
-    if (!uri || is_refused_navigation(uri) || !ask_policy({uri})) {
+    NavigationRequest navigation{uri ? uri : "", Frame::Main};
+    navigation.initiator = program_load_ == navigation.uri ? Initiator::Program : Initiator::Page;
+    if (!uri || is_refused_navigation(uri) || !ask_policy(navigation)) {
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       return TRUE;
     }
@@ -381,6 +438,7 @@ class GtkWebView final : public WebView {
       auto navigation = refused_navigation(message);
       if (!navigation) return;
       handled = true;
+      navigation->user_gesture = self->gesture_of(*navigation);
       if (self->config_.handlers.navigation_starting) {
         (void)self->config_.handlers.navigation_starting(*navigation);
       }
@@ -397,12 +455,88 @@ class GtkWebView final : public WebView {
     return nullptr;  // no new windows, whatever asked for one (window.open among them)
   }
 
-  static gboolean on_close(WebKitWebView*, gpointer data) {
+  // Only the page's own top document (or a frame of its own origin) closes
+  // the window; the web process reports such calls. A framed site's
+  // `top.close()` goes unreported and closes nothing.
+  static gboolean on_close(WebKitWebView* view, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    guarded("the close handler", [&] {
-      if (self->config_.handlers.close_requested) self->config_.handlers.close_requested();
+    if (take_page_act_report(view, PageAct::Close)) {
+      self->close_requested();
+      return TRUE;
+    }
+    await_page_act_report(view, PageAct::Close, [self](std::optional<PageActReport> report) {
+      if (report) self->close_requested();
     });
     return TRUE;
+  }
+
+  void close_requested() {
+    guarded("the close handler", [&] {
+      if (config_.handlers.close_requested) config_.handlers.close_requested();
+    });
+  }
+
+  static gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    guarded("the user-input handler", [&] {
+      if (self->config_.handlers.user_acted) self->config_.handlers.user_acted();
+    });
+    return FALSE;  // the page gets the event as ever
+  }
+
+  // Addresses the engine loads by itself, never asking the network or the desktop.
+  static bool stays_in_engine(const char* uri) {
+    const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+    if (!scheme) return false;
+    return g_str_equal(scheme, "about") || g_str_equal(scheme, "data") ||
+           g_str_equal(scheme, "blob") || g_str_equal(scheme, kLocalScheme);
+  }
+
+  // The top frame starting to load, or showing, a page it was kept from: the
+  // load is stopped, so the page that was showing stays; should the engine
+  // have shown it already, the page before it comes back.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+    const gchar* uri = webkit_web_view_get_uri(view);
+    auto& kept = self->kept_from_top_;
+    if (!uri || std::find(kept.begin(), kept.end(), uri) == kept.end()) return;
+    if (event == WEBKIT_LOAD_STARTED) {
+      webkit_web_view_stop_loading(view);
+    } else if (webkit_web_view_can_go_back(view)) {
+      webkit_web_view_go_back(view);
+    } else {
+      self->load_uri(self->config_.start_url);
+    }
+  }
+
+  // The program's own loads, and reloads, may show what the program put there
+  // (its local pages); everything else was started by a page.
+  Initiator initiator_of(WebKitNavigationAction* action, const char* uri) {
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+      return Initiator::Program;
+    }
+    if (!webkit_navigation_action_is_user_gesture(action) && uri && program_load_ == uri) {
+      return Initiator::Program;
+    }
+    return Initiator::Page;
+  }
+
+  // The user action of the navigation events the web process decides, for
+  // its refusals: a first request's by its address, a redirect hop's by the
+  // navigation it follows, the newest.
+  void note_gesture(const char* uri, UserGesture gesture) {
+    recent_gestures_.emplace_back(uri ? uri : "", gesture);
+    if (recent_gestures_.size() > kRecentGestures) recent_gestures_.pop_front();
+  }
+
+  UserGesture gesture_of(const NavigationRequest& refused) const {
+    if (recent_gestures_.empty()) return UserGesture::No;
+    if (refused.redirect == Redirect::Yes) return recent_gestures_.back().second;
+    for (auto it = recent_gestures_.rbegin(); it != recent_gestures_.rend(); ++it) {
+      if (it->first == refused.uri) return it->second;
+    }
+    return UserGesture::No;
   }
 
   static gboolean on_enter_full_screen(WebKitWebView*, gpointer data) {
@@ -412,12 +546,18 @@ class GtkWebView final : public WebView {
     return static_cast<GtkWebView*>(data)->full_screen_changed(false);
   }
   gboolean full_screen_changed(bool full) {
+    full_screen_notice_changed(view_, full);
     if (!config_.handlers.full_screen_changed) return FALSE;  // the engine's own handling
     guarded("the full-screen handler", [&] { config_.handlers.full_screen_changed(full); });
     return TRUE;
   }
 
+  static constexpr std::size_t kRecentGestures = 16;
+
   WebViewConfig config_;
+  std::string program_load_;  // what the program itself last asked to load
+  std::deque<std::pair<std::string, UserGesture>> recent_gestures_;
+  std::deque<std::string> kept_from_top_;  // frames may show them, the top frame not
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::shared_ptr<UnansweredReplies> unanswered_;

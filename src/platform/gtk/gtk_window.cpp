@@ -96,6 +96,16 @@ class GtkTopLevel final : public Window {
 
   bool is_full_screen() const override { return full_screen_; }
 
+  void close() override {
+    if (alive_) gtk_window_close(window_);
+  }
+
+  void present() override {
+    if (!alive_) return;
+    gtk_window_deiconify(window_);
+    gtk_window_present_with_time(window_, gtk_get_current_event_time());
+  }
+
   std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
                                                                  WebViewConfig config) override {
     if (!alive_) return std::unexpected(Error{"the window no longer exists"});

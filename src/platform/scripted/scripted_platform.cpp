@@ -34,6 +34,13 @@ void ScriptedWindow::set_full_screen(bool full_screen) {
   full_screen_ = full_screen;
 }
 
+void ScriptedWindow::close() {
+  platform_.record("window close");
+  user_close();
+}
+
+void ScriptedWindow::present() { platform_.record("window present"); }
+
 void ScriptedWindow::user_resize(LogicalSize size) {
   if (attributes_.min_inner_size) {
     size.width = std::max(size.width, attributes_.min_inner_size->width);

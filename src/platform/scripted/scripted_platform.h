@@ -26,6 +26,8 @@ class ScriptedWindow final : public Window {
   LogicalSize inner_size() const override { return size_; }
   void set_full_screen(bool full_screen) override;
   bool is_full_screen() const override { return full_screen_; }
+  void close() override;
+  void present() override;
   std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
                                                                  WebViewConfig config) override;
 

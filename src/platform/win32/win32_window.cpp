@@ -115,6 +115,16 @@ class Win32TopLevel final : public Window {
 
   bool is_full_screen() const override { return full_screen_; }
 
+  void close() override {
+    if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+  }
+
+  void present() override {
+    if (!window_) return;
+    if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+    ::SetForegroundWindow(window_);
+  }
+
   std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
                                                                  WebViewConfig config) override {
     if (!window_) return std::unexpected(Error{"the window no longer exists"});

@@ -101,6 +101,8 @@ class RecordingWindow final : public platform::Window {
     window_.set_full_screen(full_screen);
   }
   bool is_full_screen() const override { return window_.is_full_screen(); }
+  void close() override { window_.close(); }
+  void present() override { window_.present(); }
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> create_web_view(
       platform::EngineContext& context, platform::WebViewConfig config) override {
     return window_.create_web_view(context, std::move(config));
@@ -480,24 +482,35 @@ TEST_F(EngineEnvironmentTest, PageFullScreenTakesTheWindowAlong) {
   run_for(std::chrono::milliseconds(3000));
 }
 
-TEST_F(EngineEnvironmentTest, WindowCloseFromThePageLeavesTheWindowOpen) {
+// The page's own `window.close()` closes the window as its close box does; a
+// framed site's `top.close()`, even on the user's click in it, closes nothing.
+TEST_F(EngineEnvironmentTest, OnlyThePagesOwnCloseClosesTheWindow) {
   prepare_context();
+  server().serve_html("/widget",
+                      "<body style='margin:0'><button style='width:100vw;height:100vh' "
+                      "onclick='top.close()'>close</button>");
   server().serve_html("/closing",
-                      "<script>addEventListener('load', () => window.close())</script>");
+                      "<body style='margin:0'><iframe style='width:400px;"
+                      "height:300px;border:0' src='" +
+                          server().url(kFrameHost, "/widget") + "'></iframe>");
   int close_requests = 0;
   WebViewRequest request;
   request.label = "main";
   request.start_url = service_url("/closing");
-  request.destroy_web_view = [&] {
-    ++close_requests;
-    platform_->post([&] { view_.reset(); });  // the owner drops it, a turn later
-  };
+  request.close_window = [&] { ++close_requests; };
   open(std::move(request));
+  ASSERT_TRUE(run_until([&] { return server().hits(kFrameHost, "/widget") == 1; }));
+  run_for(std::chrono::milliseconds(500));
 
-  ASSERT_TRUE(run_until([&] { return close_requests == 1 && !view_; }));
+  click(wk(), 200, 150);
+  // Longer than the view waits for the web process's report of a close.
+  run_for(std::chrono::milliseconds(6000));
+  EXPECT_EQ(close_requests, 0);
+
+  ASSERT_TRUE(evaluate(wk(), "window.close(); 0"));
+  ASSERT_TRUE(run_until([&] { return close_requests == 1; }));
   run_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(window_destroyed_);
-  EXPECT_GT(window_->inner_size().width, 0);
+  EXPECT_EQ(close_requests, 1);
 }
 
 // --- drops ------------------------------------------------------------------------

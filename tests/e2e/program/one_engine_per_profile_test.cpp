@@ -1,7 +1,7 @@
 // One engine per profile across launches. A launch while the program runs for
-// this user hands over to the running one, which opens another main window in
-// the same engine context; without a session bus to reach it, a launch on a
-// held profile says so and leaves the profile alone.
+// this user hands over to the running one, which brings its window to the
+// front and opens nothing more; without a session bus to reach it, a launch on
+// a held profile says so and leaves the profile alone.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -187,16 +187,39 @@ TEST_F(OneEnginePerProfile, OverlappingLaunchesShareOneStorageAndTheNextLaunchSe
   SessionBus bus;
   BusAddress address(bus.address());
 
+  ASSERT_TRUE(session_.ensure_window_manager());
   StandInProgram first(service_, home_);
   ASSERT_TRUE(wait_for_loads(service_, 1, 120s)) << "the first launch never loaded";
-  StandInProgram second(service_, home_);
-  auto handed_over = second.wait_exit(60s);
-  ASSERT_TRUE(handed_over.has_value()) << "the second launch kept running";
-  EXPECT_EQ(*handed_over, 0);
-  // Two windows, each loaded and reloaded once, in one storage.
-  ASSERT_TRUE(wait_for_loads(service_, 4, 120s));
-  EXPECT_EQ(counted(service_), (std::vector<int>{1, 1, 1, 1}));
-  ASSERT_TRUE(session_.find_window("Vibrel", first.pid(), 10s).has_value());
+  auto window = session_.find_window("Vibrel", first.pid(), 30s);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(session_.wait_until_managed(*window, 10s));
+  session_.minimise(*window);
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       session_.is_viewable(*window) && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(session_.is_viewable(*window)) << "the window manager did not minimise the window";
+
+  // Ten more launches: each hands over and ends, the window comes back to the
+  // front, and nothing else opens.
+  for (int i = 0; i < 10; ++i) {
+    StandInProgram again(service_, home_);
+    auto handed_over = again.wait_exit(60s);
+    ASSERT_TRUE(handed_over.has_value()) << "a later launch kept running";
+    EXPECT_EQ(*handed_over, 0);
+  }
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       (!session_.is_viewable(*window) || session_.active_window() != window) &&
+       std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(session_.is_viewable(*window));
+  EXPECT_EQ(session_.active_window(), window);
+  // The one window, loaded and reloaded once.
+  ASSERT_TRUE(wait_for_loads(service_, 2, 120s));
+  std::this_thread::sleep_for(6s);
+  EXPECT_EQ(counted(service_), (std::vector<int>{1, 1}));
+  EXPECT_EQ(session_.window_titles(first.pid()).size(), 1u);
 
   close_all_windows(first);
   auto ended = first.wait_exit(30s);
@@ -204,8 +227,8 @@ TEST_F(OneEnginePerProfile, OverlappingLaunchesShareOneStorageAndTheNextLaunchSe
   EXPECT_EQ(*ended, 0);
 
   StandInProgram next(service_, home_);
-  ASSERT_TRUE(wait_for_loads(service_, 5, 120s));
-  EXPECT_EQ(counted(service_), (std::vector<int>{1, 1, 1, 1, 1}));
+  ASSERT_TRUE(wait_for_loads(service_, 3, 120s));
+  EXPECT_EQ(counted(service_), (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(OneEnginePerProfile, WithoutASessionBusASecondLaunchSaysSoAndLeavesTheProfileAlone) {

@@ -213,6 +213,32 @@ void XSession::close(::Window window) {
   XFlush(display_);
 }
 
+void XSession::minimise(::Window window) {
+  XIconifyWindow(display_, window, DefaultScreen(display_));
+  XFlush(display_);
+}
+
+bool XSession::is_viewable(::Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::optional<::Window> XSession::active_window() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_),
+                         atom(display_, "_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<::Window> active;
+  if (data && count == 1 && format == 32) active = *reinterpret_cast<::Window*>(data);
+  if (data) XFree(data);
+  return active;
+}
+
 std::vector<std::string> program_environment(const std::string& home) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {

@@ -49,6 +49,12 @@ class XSession {
   void request_size(::Window window, int width, int height);
   // What the close box does: WM_DELETE_WINDOW to the client.
   void close(::Window window);
+  // What the minimise button does; the window is then no longer viewable.
+  void minimise(::Window window);
+  // Whether the window is mapped and shown now.
+  bool is_viewable(::Window window);
+  // The window the window manager says is active (_NET_ACTIVE_WINDOW).
+  std::optional<::Window> active_window();
   // Gives `window` the keyboard focus and presses and releases the key named
   // `key` (an X keysym name such as "Return" or "F5", or a chord such as
   // "ctrl+shift+r") as a real keyboard would.

@@ -94,41 +94,27 @@ TEST(StartApplication, AProfileHeldByAnUnreachableVibrelEndsWithOneAndSaysSo) {
           "Close the running Vibrel and start it again\\.\n$"));
 }
 
-// Each later launch of the program opens one more main window in this process,
-// with the same engine context; closing the last of them ends the run with 0.
-TEST(StartApplication, LaterLaunchesOpenMoreMainWindowsAndTheLastOneClosedEndsTheRun) {
+// A later launch of the program brings the running window to the front and
+// opens nothing more; closing that window ends the run with 0.
+TEST(StartApplication, LaterLaunchesBringTheWindowForwardAndOpenNothing) {
   Script script;
   script.on_web_view_created = [](ScriptedPlatform& platform, ScriptedWindow& window) {
-    if (window.web_view()->label() == "main") {
-      platform.another_launch();
-      platform.another_launch();
-    } else if (window.web_view()->label() == "main-3") {
+    platform.another_launch();
+    platform.another_launch();
+    platform.post([&platform, &window] {
       for (const auto& call : platform.calls) std::cerr << "call: " << call << "\n";
-      std::cerr << "engine contexts: "
-                << std::count_if(platform.calls.begin(), platform.calls.end(),
-                                 [](const std::string& call) {
-                                   return call.starts_with("create_engine_context");
-                                 })
-                << "\n";
-      while (!platform.windows.empty()) platform.windows.front()->user_close();
-    }
+      std::cerr << "windows: " << platform.windows.size() << "\n";
+      window.user_close();
+    });
   };
   ScriptedPlatform platform(std::move(script));
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
-              output_matches(std::string("call: claim_instance com.myvibrel.app\n"
-                                         "(.|\n)*"
-                                         "call: lock_folder ") +
-                             kProfileFolder +
-                             "\n"
-                             "call: run\n"
+              output_matches("call: create_web_view main https://myvibrel.com/dashboard\n"
                              "(.|\n)*"
-                             "call: create_web_view main https://myvibrel.com/dashboard\n"
+                             "call: window present\n"
                              "(.|\n)*"
-                             "call: create_web_view main-2 https://myvibrel.com/dashboard\n"
-                             "(.|\n)*"
-                             "call: create_web_view main-3 https://myvibrel.com/dashboard\n"
-                             "call: load_uri https://myvibrel.com/dashboard\n"
-                             "engine contexts: 1\n$"));
+                             "call: window present\n"
+                             "windows: 1\n$"));
 }
 
 // The main window's answer to requests for a new window, as the engine
@@ -141,6 +127,7 @@ TEST(StartApplication, TheMainWindowTakesANewWindowLinkTheUserClickedAsAPlainCli
     const auto& asked = window.web_view()->config().handlers.new_window_requested;
     platform.calls.clear();
     using platform::UserGesture;
+    window.web_view()->config().handlers.user_acted();
     std::cerr << "service: " << asked({"https://myvibrel.com/settings", UserGesture::Yes}) << "\n"
               << "elsewhere: " << asked({"HTTPS://Example.COM/a", UserGesture::Yes}) << "\n"
               << "unasked: " << asked({"https://example.com/b", UserGesture::No}) << "\n"

@@ -301,7 +301,7 @@ TEST_F(CreateWebViewTest, EngineEventsReachTheWindowAndTheOwner) {
   std::vector<platform::DragKind> drags;
   std::vector<std::string> navigations;
   auto req = request();
-  req.destroy_web_view = [&] { ++destroy_requests; };
+  req.close_window = [&] { ++destroy_requests; };
   req.drag = [&](const platform::DragEvent& event) { drags.push_back(event.kind); };
   req.navigation_policy = [&](const platform::NavigationRequest& navigation) {
     navigations.push_back(navigation.uri);

@@ -27,8 +27,8 @@ struct Case {
 };
 
 // Only the page's own document is held to the allow-list; frames and other
-// loads go out as they are, except that every load of the local origin's http
-// form is moved to the custom scheme.
+// loads go out as they are, except that loads of the local origin's http form
+// are moved to the custom scheme.
 constexpr Case kCases[] = {
     {"https://myvibrel.com/dashboard", Document, Action::Send},
     {"https://www.myvibrel.com:8443/x", Document, Action::Send},
@@ -41,11 +41,17 @@ constexpr Case kCases[] = {
     {"https://other.test/app.js", Other, Action::Send},
     {"http://exa%mple.test/", Document, Action::Refuse},
     {"http://exa%mple.test/", Frame, Action::Send},
-    {"http://vibrel.localhost/settings/profile?tab=1#top", Document, Action::Rewrite,
+    {"http://vibrel.localhost/settings/profile?tab=1#top", Frame, Action::Rewrite,
      "vibrel://localhost/settings/profile?tab=1#top"},
-    {"http://vibrel.localhost", Document, Action::Rewrite, "vibrel://localhost/"},
-    {"HTTP://Vibrel.LocalHost:8080/a%20b", Frame, Action::Rewrite, "vibrel://localhost/a%20b"},
+    {"HTTP://Vibrel.LocalHost/a%20b", Frame, Action::Rewrite, "vibrel://localhost/a%20b"},
     {"http://user:pw@vibrel.localhost/x?q", Other, Action::Rewrite, "vibrel://localhost/x?q"},
+    // A page (or a frame) taking the window to the local page, whose document
+    // the program only ever loads in the custom-scheme form itself.
+    {"http://vibrel.localhost", Document, Action::Refuse},
+    {"http://vibrel.localhost/index.html", Document, Action::Refuse},
+    // With a port it is whatever listens there on loopback.
+    {"http://vibrel.localhost:8080/", Document, Action::Refuse},
+    {"http://vibrel.localhost:8080/app.js", Other, Action::Send},
     // The https form and look-alike hosts are not the local origin.
     {"https://vibrel.localhost/", Document, Action::Refuse},
     {"http://vibrel.localhost.other.test/", Other, Action::Send},

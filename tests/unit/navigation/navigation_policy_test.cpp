@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "navigation/hand_off_gate.h"
 #include "navigation/judge_navigation.h"
 #include "navigation/navigation_decision.h"
 #include "platform/scripted/scripted_platform.h"
@@ -42,9 +43,10 @@ const Case kCases[] = {
     {"https://myvibrel.com./", Outcome::HandOver, "https://myvibrel.com./"},
     {"http://myvibrel.com/dashboard", Outcome::HandOver, "http://myvibrel.com/dashboard"},
     {"http://www.myvibrel.com", Outcome::HandOver, "http://www.myvibrel.com/"},
-    // The local origin: plain http only, any port.
+    // The local origin: plain http only, no port (with one it is whatever
+    // listens on that loopback port).
     {"http://vibrel.localhost/index.html", Outcome::Proceed},
-    {"http://vibrel.localhost:8080/any/path?q", Outcome::Proceed},
+    {"http://vibrel.localhost:8080/any/path?q", Outcome::CancelOnly},
     {"HTTP://VIBREL.LOCALHOST/", Outcome::Proceed},
     {"https://vibrel.localhost/", Outcome::HandOver, "https://vibrel.localhost/"},
     {"http://vibrel.localhost.evil.com/", Outcome::HandOver, "http://vibrel.localhost.evil.com/"},
@@ -115,21 +117,121 @@ TEST(NavigationPolicy, DecidesEachAddressAndHandsOverOnlyOpenableOnes) {
   }
 }
 
-// A navigation the user did not start reaches the desktop only for network
-// addresses: the others are judged the same, but nothing is handed over.
-TEST(NavigationPolicy, WithoutTheUsersGestureOnlyNetworkAddressesAreHandedOver) {
+// Reported by the engine, as the program's own loads: the same answers, but
+// the desktop gets an address only for a navigation the engine says the user
+// started, right after an action of the user that no hand-off has used yet.
+TEST(NavigationPolicy, AHandOffNeedsTheUsersGestureAndAFreshAction) {
+  struct Way {
+    platform::UserGesture gesture;
+    bool acted;
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.uri);
-    auto url = url::parse(c.uri);
-    const bool network = url && (url->scheme() == "http" || url->scheme() == "https");
-    const Outcome expected =
-        c.outcome == Outcome::HandOver && !network ? Outcome::CancelOnly : c.outcome;
-    ScriptedPlatform platform;
-    platform::NavigationRequest navigation{c.uri};
-    navigation.user_gesture = platform::UserGesture::No;
-    EXPECT_EQ(judge_navigation(platform, navigation), expected == Outcome::Proceed);
-    EXPECT_EQ(platform.shell_requests.size(), expected == Outcome::HandOver ? 1u : 0u);
+    for (Way way : {Way{platform::UserGesture::Yes, true}, Way{platform::UserGesture::No, true},
+                    Way{platform::UserGesture::Yes, false}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.uri << " gesture " << (way.gesture == platform::UserGesture::Yes)
+                   << " acted " << way.acted);
+      const bool hands_over =
+          c.outcome == Outcome::HandOver && way.gesture == platform::UserGesture::Yes && way.acted;
+      ScriptedPlatform platform;
+      HandOffGate gate;
+      if (way.acted) gate.user_acted();
+      platform::NavigationRequest navigation{c.uri};
+      navigation.user_gesture = way.gesture;
+      navigation.initiator = platform::Initiator::Program;
+      auto policy = [&](const url::Url& url) { return navigation_policy(platform, url); };
+      EXPECT_EQ(judge_navigation(navigation, policy, gate), c.outcome == Outcome::Proceed);
+      EXPECT_EQ(platform.shell_requests.size(), hands_over ? 1u : 0u);
+    }
   }
+}
+
+// What a page (or a frame setting `top.location`) may do to the window,
+// beyond the program's own loads: never send it to an empty page, a data:
+// page, the program's local page or a blob another site made.
+TEST(NavigationPolicy, APageTakesTheWindowOnlyToTheServiceOrTheDesktop) {
+  struct PageCase {
+    const char* uri;
+    platform::Frame frame;
+    Outcome outcome;
+  };
+  using platform::Frame;
+  const PageCase cases[] = {
+      {"https://myvibrel.com/dashboard", Frame::Main, Outcome::Proceed},
+      {"blob:https://myvibrel.com/0b6c0d5e-1f3a-4b8e-9c3d-2a1b0c9d8e7f", Frame::Main,
+       Outcome::Proceed},
+      {"blob:https://www.myvibrel.com:8443/0b6c0d5e", Frame::Main, Outcome::Proceed},
+      {"blob:vibrel://localhost/0b6c0d5e", Frame::Main, Outcome::Proceed},
+      {"blob:http://vibrel.localhost/0b6c0d5e", Frame::Main, Outcome::Proceed},
+      {"blob:https://frame.test/0b6c0d5e-1f3a-4b8e-9c3d-2a1b0c9d8e7f", Frame::Main,
+       Outcome::CancelOnly},
+      {"blob:https://myvibrel.com.frame.test/0b6c0d5e", Frame::Main, Outcome::CancelOnly},
+      {"blob:http://myvibrel.com/0b6c0d5e", Frame::Main, Outcome::CancelOnly},
+      {"blob:http://vibrel.localhost:8080/0b6c0d5e", Frame::Main, Outcome::CancelOnly},
+      {"blob:null/0b6c0d5e", Frame::Main, Outcome::CancelOnly},
+      {"about:blank", Frame::Main, Outcome::CancelOnly},
+      {"about:srcdoc", Frame::Main, Outcome::CancelOnly},
+      {"data:text/html,<form>Password: <input type=password></form>", Frame::Main,
+       Outcome::CancelOnly},
+      {"vibrel://localhost/index.html", Frame::Main, Outcome::CancelOnly},
+      {"http://vibrel.localhost/", Frame::Main, Outcome::CancelOnly},
+      {"http://vibrel.localhost:8080/", Frame::Main, Outcome::CancelOnly},
+      {"https://example.com/", Frame::Main, Outcome::HandOver},
+      {"mailto:someone@example.com", Frame::Main, Outcome::HandOver},
+      // A frame's own navigations are its business, as ever.
+      {"about:blank", Frame::Sub, Outcome::Proceed},
+      {"data:text/html,hello", Frame::Sub, Outcome::Proceed},
+      {"blob:https://frame.test/0b6c0d5e", Frame::Sub, Outcome::Proceed},
+      {"mailto:someone@example.com", Frame::Sub, Outcome::HandOver},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    ScriptedPlatform platform;
+    HandOffGate gate;
+    gate.user_acted();
+    platform::NavigationRequest navigation{c.uri, c.frame};
+    navigation.user_gesture = platform::UserGesture::Yes;
+    auto policy = [&](const url::Url& url) { return navigation_policy(platform, url); };
+    EXPECT_EQ(judge_navigation(navigation, policy, gate), c.outcome == Outcome::Proceed);
+    EXPECT_EQ(platform.shell_requests.size(), c.outcome == Outcome::HandOver ? 1u : 0u);
+  }
+}
+
+// A sign-in the user starts on the service and that the server sends to
+// another site reaches the desktop once; a page's timer going on with the
+// engine's gesture flag still set, or a handler that navigates again and
+// again, gets nothing more from the same click.
+TEST(NavigationPolicy, OneActionOfTheUserHandsOffOnce) {
+  ScriptedPlatform platform;
+  HandOffGate gate;
+  auto policy = [&](const url::Url& url) { return navigation_policy(platform, url); };
+  auto navigate = [&](const char* uri, platform::Redirect redirect) {
+    platform::NavigationRequest navigation{uri, platform::Frame::Main, redirect,
+                                           platform::UserGesture::Yes};
+    return judge_navigation(navigation, policy, gate);
+  };
+  gate.user_acted();
+  EXPECT_TRUE(navigate("https://myvibrel.com/sign-in", platform::Redirect::No));
+  EXPECT_FALSE(navigate("https://id.example.com/authorize", platform::Redirect::Yes));
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(navigate("mailto:a@example.com", platform::Redirect::No));
+  ASSERT_EQ(platform.shell_requests.size(), 1u);
+  EXPECT_EQ(platform.shell_requests[0].file, "https://id.example.com/authorize");
+}
+
+TEST(HandOffGate, AnActionLastsAFewSecondsAndServesOnce) {
+  using namespace std::chrono_literals;
+  const auto t = HandOffGate::Clock::now();
+  HandOffGate gate;
+  EXPECT_FALSE(gate.take(platform::UserGesture::Yes, t));  // no action yet
+  gate.user_acted(t);
+  EXPECT_FALSE(gate.take(platform::UserGesture::No, t + 1s));  // not the user's navigation
+  EXPECT_TRUE(gate.take(platform::UserGesture::Yes, t + 1s));
+  EXPECT_FALSE(gate.take(platform::UserGesture::Yes, t + 1s));  // used up
+  gate.user_acted(t + 2s);
+  EXPECT_FALSE(gate.take(platform::UserGesture::Yes, t + 2s + HandOffGate::kActionLifetime + 1ms));
+  gate.user_acted(t + 10s);
+  EXPECT_TRUE(gate.take(platform::UserGesture::Yes, t + 10s + HandOffGate::kActionLifetime));
 }
 
 // The web process only has the pure decision; it must agree with the policy.

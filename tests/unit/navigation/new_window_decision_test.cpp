@@ -21,7 +21,8 @@ const Case kCases[] = {
     // The window's own addresses load in it.
     {"https://myvibrel.com/settings", LoadInWindow},
     {"https://www.myvibrel.com/", LoadInWindow},
-    {"http://vibrel.localhost/index.html", LoadInWindow},
+    // A page may not send the window to the program's local page.
+    {"http://vibrel.localhost/index.html", Absorb},
     // Other sites, mail and phone go to the desktop, normalised.
     {"HTTPS://Example.COM", HandOff, "https://example.com/"},
     {"http://myvibrel.com/dashboard", HandOff, "http://myvibrel.com/dashboard"},
@@ -56,8 +57,11 @@ TEST(NewWindowDecision, HandsOffThroughTheNavigationPolicyOnlyWhatTheUserClicked
     for (auto gesture : {UserGesture::Yes, UserGesture::No}) {
       SCOPED_TRACE(std::string(c.uri) + (gesture == UserGesture::Yes ? " clicked" : " unasked"));
       platform::ScriptedPlatform platform;
+      HandOffGate gate;
+      gate.user_acted();
       const bool load = judge_new_window(
-          {c.uri, gesture}, [&](const url::Url& url) { return navigation_policy(platform, url); });
+          {c.uri, gesture}, [&](const url::Url& url) { return navigation_policy(platform, url); },
+          gate);
       const bool clicked = gesture == UserGesture::Yes;
       EXPECT_EQ(load, clicked && c.clicked == LoadInWindow);
       if (clicked && c.clicked == HandOff) {
@@ -71,8 +75,28 @@ TEST(NewWindowDecision, HandsOffThroughTheNavigationPolicyOnlyWhatTheUserClicked
 }
 
 TEST(NewWindowDecision, AHandlerThatThrowsOpensNothing) {
-  EXPECT_FALSE(judge_new_window({"https://example.com/", UserGesture::Yes},
-                                [](const url::Url&) -> bool { throw std::runtime_error("no"); }));
+  HandOffGate gate;
+  gate.user_acted();
+  EXPECT_FALSE(judge_new_window(
+      {"https://example.com/", UserGesture::Yes},
+      [](const url::Url&) -> bool { throw std::runtime_error("no"); }, gate));
+}
+
+// One click whose handler clicks twenty new-window links reaches the desktop
+// once; the next click of the user allows the next hand-off.
+TEST(NewWindowDecision, OneClickOfTheUserHandsOffOnce) {
+  platform::ScriptedPlatform platform;
+  HandOffGate gate;
+  auto policy = [&](const url::Url& url) { return navigation_policy(platform, url); };
+  gate.user_acted();
+  for (int i = 0; i < 20; ++i) {
+    judge_new_window({"https://example.com/" + std::to_string(i), UserGesture::Yes}, policy, gate);
+  }
+  gate.user_acted();
+  judge_new_window({"mailto:someone@example.com", UserGesture::Yes}, policy, gate);
+  ASSERT_EQ(platform.shell_requests.size(), 2u);
+  EXPECT_EQ(platform.shell_requests[0].file, "https://example.com/0");
+  EXPECT_EQ(platform.shell_requests[1].file, "mailto:someone@example.com");
 }
 
 }  // namespace

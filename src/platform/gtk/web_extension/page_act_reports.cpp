@@ -33,6 +33,10 @@ constexpr char kWrapScript[] = R"((ask, done) => {
   wrap("confirm", false);
   wrap("prompt", null);
   wrap("print", undefined);
+  // A frame of another site calling the top window's close gets the engine's
+  // own function (cross-origin access never sees a page's replacement), so its
+  // call goes unreported, and the view refuses it.
+  wrap("close", undefined);
 })";
 
 // Read in a world of the extension's own, where the page's scripts cannot

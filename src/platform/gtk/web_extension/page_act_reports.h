@@ -25,6 +25,7 @@ inline constexpr char kPageActAlert[] = "alert";
 inline constexpr char kPageActConfirm[] = "confirm";
 inline constexpr char kPageActPrompt[] = "prompt";
 inline constexpr char kPageActPrint[] = "print";
+inline constexpr char kPageActClose[] = "close";
 
 // In the web process: wraps the calls in every document of every page as its
 // window object is made, before any script of the page runs.

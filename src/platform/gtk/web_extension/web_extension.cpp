@@ -16,6 +16,7 @@
 #include "platform/gtk/gtk_object_data.h"
 #include "platform/gtk/web_extension/page_act_reports.h"
 #include "platform/gtk/web_extension/refused_navigation.h"
+#include "platform/gtk/web_extension/screen_holder_reports.h"
 #include "platform/gtk/web_extension/site_permission_askers.h"
 
 namespace vibrel::platform {
@@ -142,4 +143,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
                    nullptr);
   vibrel::platform::report_site_permission_askers();
   vibrel::platform::report_page_acts();
+  vibrel::platform::report_screen_holders();
 }
