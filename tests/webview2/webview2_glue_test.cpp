@@ -455,6 +455,59 @@ TEST_F(WebView2ViewTest, NavigationsReachTheHandlerAsTheEngineAnnouncedThem) {
   }
 }
 
+// The program's own loads (the start page, load_uri, a reload) are told apart
+// from the page's: only the navigation that starts for the address the
+// program just asked for, and its redirect hops.
+TEST_F(WebView2ViewTest, TheProgramsOwnLoadsAreToldApartFromThePages) {
+  std::vector<NavigationRequest> asked;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [&](const NavigationRequest& navigation) {
+    asked.push_back(navigation);
+    return true;
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto start = [&](const wchar_t* uri, bool redirected = false) {
+    auto args = make_scripted<ScriptedNavigationStartingArgs>(uri, redirected, false);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+    return asked.back().initiator;
+  };
+  using platform::Initiator;
+  EXPECT_EQ(start(L"https://myvibrel.com/dashboard"), Initiator::Program);   // the start page
+  EXPECT_EQ(start(L"https://sso.example/login", true), Initiator::Program);  // its redirect
+  EXPECT_EQ(start(L"https://myvibrel.com/dashboard"), Initiator::Page);      // once only
+  view->load_uri("https://myvibrel.com");
+  EXPECT_EQ(start(L"http://vibrel.localhost/"), Initiator::Page);  // not what was asked
+  view->load_uri("https://myvibrel.com");
+  EXPECT_EQ(start(L"https://myvibrel.com/"), Initiator::Program);  // the engine's spelling
+  engine_view().source = L"https://myvibrel.com/reports";
+  view->reload();
+  EXPECT_EQ(start(L"https://myvibrel.com/reports"), Initiator::Program);
+}
+
+// The user's key presses and clicks in the page reach the view's handler, as
+// the channel script reports them; only from the view's page.
+TEST_F(WebView2ViewTest, TheUsersActionsInThePageReachTheHandler) {
+  int acted = 0;
+  WebViewConfig config = basic_config();
+  config.handlers.user_acted = [&] { ++acted; };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto post = [&](const wchar_t* text, const wchar_t* source) {
+    auto args = make_scripted<ScriptedWebMessageArgs>(text, source);
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  post(L"!acted", L"https://myvibrel.com/dashboard");
+  EXPECT_EQ(acted, 1);
+  post(L"!acted", L"https://frame.test/");
+  post(L"!acted!", L"https://myvibrel.com/dashboard");
+  EXPECT_EQ(acted, 1);
+  auto script = platform::to_utf8(engine_view().scripts.at(0));
+  EXPECT_THAT(script, HasSubstr("event.isTrusted"));
+  EXPECT_THAT(script, HasSubstr("['pointerdown', acted, true]"));
+  EXPECT_THAT(script, HasSubstr("['keydown', acted, true]"));
+}
+
 TEST_F(WebView2ViewTest, AHandlerThatThrowsRefusesTheNavigation) {
   WebViewConfig config = basic_config();
   config.handlers.navigation_starting = [](const NavigationRequest&) -> bool {

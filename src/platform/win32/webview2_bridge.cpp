@@ -13,6 +13,8 @@ namespace {
 
 // The message channel the bridge script posts to.
 constexpr std::string_view kBridgeChannel = "vibrel";
+// What the channel script posts when the user presses a key or a button.
+constexpr std::string_view kUserActed = "!acted";
 
 // The built-ins it uses are captured before any page script runs. Answers
 // that are not the channel's own (a page posting to itself) are ignored.
@@ -33,6 +35,15 @@ constexpr std::string_view kChannelScript = R"JS((function () {
   var mapSet = Map.prototype.set;
   var mapDelete = Map.prototype['delete'];
   var StringType = String;
+  // The user's own key presses and clicks in the page, which the host needs
+  // to know before it lets anything reach the desktop; the engine tells it of
+  // neither. Listened to first, on the window, where a page cannot stop them.
+  var listenOn = EventTarget.prototype.addEventListener;
+  var acted = function (event) {
+    if (event.isTrusted) apply(post, webview, [@ACTED@]);
+  };
+  apply(listenOn, window, ['pointerdown', acted, true]);
+  apply(listenOn, window, ['keydown', acted, true]);
   var pending = new MapType();
   var next = 0;
   // This document's token: the host names it in each answer, and an answer
@@ -195,9 +206,8 @@ std::optional<Call> parse_call(const std::string& text) {
 
 std::string webview2_channel_script() {
   std::string script(kChannelScript);
-  std::string channel = json_string(kBridgeChannel);
-  auto at = script.find("@CHANNEL@");
-  script.replace(at, 9, channel);
+  script.replace(script.find("@ACTED@"), 7, json_string(kUserActed));
+  script.replace(script.find("@CHANNEL@"), 9, json_string(kBridgeChannel));
   return script;
 }
 
@@ -221,18 +231,23 @@ HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handl
       IID_ICoreWebView2WebMessageReceivedEventHandler,
       [&handlers, document = std::move(document), ui_thread = std::move(ui_thread)](
           ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        if (!handlers.script_message) return S_OK;
         LPWSTR raw = nullptr;
         // Not a string: not a call of the bridge script.
         if (FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) return S_OK;
-        auto call = parse_call(take_co_string(raw));
-        if (!call) return S_OK;
+        std::string text = take_co_string(raw);
         // Judged as the document that sent it: one that is no longer the
         // view's page (it posted, then the top frame moved on) is not heard.
         LPWSTR sent_from = nullptr;
         if (FAILED(args->get_Source(&sent_from)) || !sent_from) return S_OK;
         std::string source = take_co_string(sent_from);
         if (!webview2_sent_by_page(source, webview2_current_source(sender))) return S_OK;
+        if (text == kUserActed) {
+          if (handlers.user_acted) run_guarded("the user-action handler", handlers.user_acted);
+          return S_OK;
+        }
+        if (!handlers.script_message) return S_OK;
+        auto call = parse_call(text);
+        if (!call) return S_OK;
         ScriptMessage message{std::move(call->body),
                               std::make_shared<WebView2ScriptReply>(sender, document, call->token,
                                                                     call->id, ui_thread),

@@ -61,12 +61,15 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
                                    NavigationObserver observer, EventRegistrations& registrations) {
   auto main_frame = make_handler<ICoreWebView2NavigationStartingEventHandler>(
       IID_ICoreWebView2NavigationStartingEventHandler,
-      [&handlers, observer = std::move(observer)](ICoreWebView2*,
-                                                  ICoreWebView2NavigationStartingEventArgs* args) {
+      [&handlers, observer = std::move(observer), initiator = Initiator::Page](
+          ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) mutable {
         Starting starting = read(args);
         if (observer.own && observer.own(starting.uri)) return S_OK;
+        if (starting.redirect == Redirect::No) {
+          initiator = observer.initiator ? observer.initiator(starting.uri) : Initiator::Page;
+        }
         NavigationRequest navigation{starting.uri, Frame::Main, starting.redirect,
-                                     starting.user_gesture};
+                                     starting.user_gesture, initiator};
         if (!ask(handlers, navigation)) return args->put_Cancel(TRUE);
         if (observer.proceeding) observer.proceeding(starting.uri);
         return S_OK;

@@ -16,6 +16,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "url/url.h"
 
 namespace vibrel::platform {
 namespace {
@@ -49,6 +50,15 @@ std::expected<ComPtr<ICoreWebView2Controller>, Error> create_controller(
 // What the engine names a page given to NavigateToString as it starts.
 bool program_page_address(const std::string& uri) {
   return uri == "about:blank" || uri.starts_with("data:text/html");
+}
+
+// The engine reports the address it loads in its own spelling ("https://a.b"
+// becomes "https://a.b/").
+bool same_address(const std::string& asked, const std::string& reported) {
+  auto left = url::parse(asked);
+  auto right = url::parse(reported);
+  if (!left || !right) return asked == reported;
+  return left->href() == right->href();
 }
 
 class WebView2WebView final : public WebView {
@@ -126,6 +136,7 @@ class WebView2WebView final : public WebView {
         .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
         .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
     });
+    program_load_ = config_.start_url;
     if (auto result =
             step("cannot load the start page", view_->Navigate(to_wide(config_.start_url).c_str()));
         !result) {
@@ -140,6 +151,7 @@ class WebView2WebView final : public WebView {
 
   void load_uri(const std::string& uri) override {
     program_page_for_.reset();
+    program_load_ = uri;
     view_->Navigate(to_wide(uri).c_str());
   }
 
@@ -156,6 +168,7 @@ class WebView2WebView final : public WebView {
       load_uri(address);
       return;
     }
+    program_load_ = current_uri();
     view_->Reload();
   }
 
@@ -194,6 +207,11 @@ class WebView2WebView final : public WebView {
               program_page_pending_ = false;
               ++document_->generation;
               return true;
+            },
+        .initiator =
+            [this](const std::string& uri) {
+              auto load = std::exchange(program_load_, std::nullopt);
+              return load && same_address(*load, uri) ? Initiator::Program : Initiator::Page;
             },
         .proceeding =
             [this](const std::string&) {
@@ -277,6 +295,9 @@ class WebView2WebView final : public WebView {
   // The address a page of the program stands in for, while one is shown.
   std::optional<std::string> program_page_for_;
   bool program_page_pending_ = false;
+  // The address the program itself last told the view to load, until its
+  // navigation starts.
+  std::optional<std::string> program_load_;
   std::shared_ptr<BridgeDocument> document_ = std::make_shared<BridgeDocument>();
   EventRegistrations drops_;
   EventRegistrations registrations_;
