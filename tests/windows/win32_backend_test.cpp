@@ -229,6 +229,28 @@ TEST_F(Win32BackendTest, ShellHandOffReachesTheHandlerRegisteredForTheScheme) {
               ElementsAre("vibrel-test-hand-off:some thing?q=1", "vibrel-test-hand-off:second"));
 }
 
+// A later launch finds the running instance, asks it for its window and
+// opens nothing itself (within one process here: the same calls as across two).
+TEST_F(Win32BackendTest, ALaterLaunchAsksTheRunningInstanceForItsWindowAndOpensNothing) {
+  int asked = 0;
+  auto first = platform_.claim_instance("com.vibrel.instance-test", [&] { ++asked; });
+  ASSERT_TRUE(first) << first.error().description;
+  EXPECT_EQ(*first, InstanceRole::Primary);
+  for (int launch = 1; launch <= 3; ++launch) {
+    Win32Platform later;
+    auto role = later.claim_instance("com.vibrel.instance-test",
+                                     [] { ADD_FAILURE() << "a later launch was asked"; });
+    ASSERT_TRUE(role) << role.error().description;
+    EXPECT_EQ(*role, InstanceRole::HandedOver);
+    EXPECT_EQ(asked, launch);
+  }
+  // Another application is an instance of its own.
+  Win32Platform other;
+  auto role = other.claim_instance("com.vibrel.other-instance-test", [] {});
+  ASSERT_TRUE(role);
+  EXPECT_EQ(*role, InstanceRole::Primary);
+}
+
 TEST_F(Win32BackendTest, RandomBytesDifferEveryTime) {
   // Wine has no ProcessPrng (no bcryptprimitives.dll): this exercises the
   // BCryptGenRandom road there, ProcessPrng on Windows.
