@@ -828,6 +828,16 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
     engine_view().DownloadStarting.raise(rig_.engine.view.Get(), args.Get());
     return args;
   };
+  auto click = [&] {
+    auto args = make_scripted<ScriptedWebMessageArgs>(L"!acted");
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  // No action of the user in the page: no download, and the handler is not asked.
+  auto unasked = start(folder / "report.pdf");
+  EXPECT_TRUE(unasked->cancelled);
+  EXPECT_TRUE(asked.empty());
+
+  click();
   auto taken = start(folder / "report.pdf");
   EXPECT_TRUE(taken->handled);
   EXPECT_FALSE(taken->cancelled);
@@ -838,11 +848,20 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
   EXPECT_EQ(std::filesystem::path(platform::to_wide(asked[0].proposed_path)),
             folder / "report.pdf");
 
+  // One click, one download: a second at once is refused.
+  auto second = start(folder / "notes.txt");
+  EXPECT_TRUE(second->cancelled);
+  EXPECT_EQ(asked.size(), 1u);
+
+  Sleep(2100);  // past the batch of the first, a new action starts a new one
+  click();
   auto free = start(folder / "notes.txt");
   EXPECT_TRUE(free->handled);
   EXPECT_EQ(std::filesystem::path(free->result_file_path), folder / "notes.txt");
 
   allow = false;
+  Sleep(2100);
+  click();
   auto refused = start(folder / "other.txt");
   EXPECT_TRUE(refused->cancelled);
   EXPECT_FALSE(refused->handled);

@@ -225,12 +225,14 @@ std::string webview2_bridge_answer(const std::string& token, unsigned long long 
 
 HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handlers,
                                std::shared_ptr<const BridgeDocument> document,
+                               std::function<void()> user_acted,
                                std::shared_ptr<UiThreadQueue> ui_thread,
                                EventRegistrations& registrations) {
   auto received = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
       IID_ICoreWebView2WebMessageReceivedEventHandler,
-      [&handlers, document = std::move(document), ui_thread = std::move(ui_thread)](
-          ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+      [&handlers, document = std::move(document), user_acted = std::move(user_acted),
+       ui_thread = std::move(ui_thread)](ICoreWebView2* sender,
+                                         ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR raw = nullptr;
         // Not a string: not a call of the bridge script.
         if (FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) return S_OK;
@@ -242,7 +244,7 @@ HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handl
         std::string source = take_co_string(sent_from);
         if (!webview2_sent_by_page(source, webview2_current_source(sender))) return S_OK;
         if (text == kUserActed) {
-          if (handlers.user_acted) run_guarded("the user-action handler", handlers.user_acted);
+          if (user_acted) run_guarded("the user-action handler", user_acted);
           return S_OK;
         }
         if (!handlers.script_message) return S_OK;

@@ -15,6 +15,7 @@
 // again once the page scripts have run, so pages never see it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,7 @@ struct BridgeDocument {
 
 HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handlers,
                                std::shared_ptr<const BridgeDocument> document,
+                               std::function<void()> user_acted,
                                std::shared_ptr<UiThreadQueue> ui_thread,
                                EventRegistrations& registrations);
 

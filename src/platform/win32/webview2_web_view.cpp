@@ -228,6 +228,10 @@ class WebView2WebView final : public WebView {
         if (close_requested) close_requested();
       });
     };
+    auto acted = [this] {
+      user_acted_at_ = std::chrono::steady_clock::now();
+      if (config_.handlers.user_acted) config_.handlers.user_acted();
+    };
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -239,9 +243,11 @@ class WebView2WebView final : public WebView {
          attach_webview2_local_requests(view_.Get(), context.environment(), handlers, ui_thread_,
                                         registrations_)},
         {"cannot open the bridge",
-         attach_webview2_bridge(view_.Get(), handlers, document_, ui_thread_, registrations_)},
+         attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
+                                registrations_)},
         {"cannot take over downloads",
-         attach_webview2_downloads(view_.Get(), handlers, registrations_)},
+         attach_webview2_downloads(
+             view_.Get(), handlers, [this] { return user_acted_at_; }, registrations_)},
         {"cannot watch full screen",
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
         {"cannot watch page close",
@@ -298,6 +304,8 @@ class WebView2WebView final : public WebView {
   // The address the program itself last told the view to load, until its
   // navigation starts.
   std::optional<std::string> program_load_;
+  // The user's last key press or click in the page.
+  std::optional<std::chrono::steady_clock::time_point> user_acted_at_;
   std::shared_ptr<BridgeDocument> document_ = std::make_shared<BridgeDocument>();
   EventRegistrations drops_;
   EventRegistrations registrations_;
