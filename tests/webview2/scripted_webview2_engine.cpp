@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace vibrel::testing {
 namespace {
@@ -91,10 +92,21 @@ HRESULT ScriptedNavigationStartingArgs::get_Cancel(BOOL* value) {
   return S_OK;
 }
 
-ScriptedNewWindowArgs::ScriptedNewWindowArgs(std::wstring uri, bool user_initiated)
-    : Scripted({IID_ICoreWebView2NewWindowRequestedEventArgs}),
+ScriptedNewWindowArgs::ScriptedNewWindowArgs(std::wstring uri, bool user_initiated,
+                                             std::optional<std::wstring> frame_source)
+    : Scripted(frame_source ? std::vector<IID>{IID_ICoreWebView2NewWindowRequestedEventArgs,
+                                               IID_ICoreWebView2NewWindowRequestedEventArgs2,
+                                               IID_ICoreWebView2NewWindowRequestedEventArgs3}
+                            : std::vector<IID>{IID_ICoreWebView2NewWindowRequestedEventArgs}),
       uri_(std::move(uri)),
-      user_initiated_(user_initiated) {}
+      user_initiated_(user_initiated),
+      frame_source_(std::move(frame_source)) {}
+HRESULT ScriptedNewWindowArgs::get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** frame) {
+  if (!frame_source_) return unscripted("get_OriginalSourceFrameInfo of an old runtime");
+  return give(make_scripted<ScriptedFrameInfo>(*frame_source_), frame);
+}
+HRESULT ScriptedFrameInfo::get_Name(LPWSTR* name) { return co_string(L"", name); }
+HRESULT ScriptedFrameInfo::get_Source(LPWSTR* source) { return co_string(source_, source); }
 HRESULT ScriptedNewWindowArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
 HRESULT ScriptedNewWindowArgs::get_IsUserInitiated(BOOL* value) {
   *value = user_initiated_;
@@ -152,6 +164,7 @@ HRESULT ScriptedWebMessageArgs::TryGetWebMessageAsString(LPWSTR* text) {
   }
   return co_string(*text_, text);
 }
+HRESULT ScriptedWebMessageArgs::get_Source(LPWSTR* source) { return co_string(source_, source); }
 
 HRESULT ScriptedDownloadOperation::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
 
@@ -231,12 +244,14 @@ HRESULT ScriptedProfile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_S
 
 ScriptedWebView::ScriptedWebView(int level, ComPtr<ScriptedSettings> settings,
                                  ComPtr<ScriptedProfile> profile)
-    : Scripted(
-          levels({IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3, IID_ICoreWebView2_4,
-                  IID_ICoreWebView2_5, IID_ICoreWebView2_6, IID_ICoreWebView2_7,
-                  IID_ICoreWebView2_8, IID_ICoreWebView2_9, IID_ICoreWebView2_10,
-                  IID_ICoreWebView2_11, IID_ICoreWebView2_12, IID_ICoreWebView2_13},
-                 level)),
+    : Scripted(levels(
+          {IID_ICoreWebView2,    IID_ICoreWebView2_2,  IID_ICoreWebView2_3,  IID_ICoreWebView2_4,
+           IID_ICoreWebView2_5,  IID_ICoreWebView2_6,  IID_ICoreWebView2_7,  IID_ICoreWebView2_8,
+           IID_ICoreWebView2_9,  IID_ICoreWebView2_10, IID_ICoreWebView2_11, IID_ICoreWebView2_12,
+           IID_ICoreWebView2_13, IID_ICoreWebView2_14, IID_ICoreWebView2_15, IID_ICoreWebView2_16,
+           IID_ICoreWebView2_17, IID_ICoreWebView2_18, IID_ICoreWebView2_19, IID_ICoreWebView2_20,
+           IID_ICoreWebView2_21, IID_ICoreWebView2_22},
+          level)),
       settings_(std::move(settings)),
       profile_(std::move(profile)) {}
 
@@ -248,6 +263,8 @@ HRESULT ScriptedWebView::Navigate(LPCWSTR uri) {
   return S_OK;
 }
 HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
+  // The engine refuses a page of more than 2 MB.
+  if (std::wstring_view(html).size() > 2 * 1024 * 1024) return E_INVALIDARG;
   program_pages.emplace_back(html);
   return S_OK;
 }
@@ -261,6 +278,12 @@ HRESULT ScriptedWebView::AddScriptToExecuteOnDocumentCreated(
   ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> kept(done);
   std::wstring id = std::to_wstring(scripts.size());
   current_engine->later([kept, id] { kept->Invoke(S_OK, id.c_str()); });
+  if (current_engine->script_added) current_engine->script_added();
+  return S_OK;
+}
+HRESULT ScriptedWebView::ExecuteScript(LPCWSTR script,
+                                       ICoreWebView2ExecuteScriptCompletedHandler* done) {
+  executions.emplace_back(script, done);
   return S_OK;
 }
 HRESULT ScriptedWebView::PostWebMessageAsString(LPCWSTR text) {
@@ -273,6 +296,7 @@ HRESULT ScriptedWebView::AddWebResourceRequestedFilter(LPCWSTR uri,
     return unscripted("AddWebResourceRequestedFilter for one kind of resource only");
   }
   filters.insert(uri);
+  filter_sources.emplace(uri, std::nullopt);
   return S_OK;
 }
 HRESULT ScriptedWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
@@ -280,7 +304,74 @@ HRESULT ScriptedWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
   auto found = filters.find(uri);
   if (found == filters.end()) return E_INVALIDARG;
   filters.erase(found);
+  for (auto it = filter_sources.lower_bound(uri); it != filter_sources.upper_bound(uri); ++it) {
+    if (!it->second) {
+      filter_sources.erase(it);
+      break;
+    }
+  }
   return S_OK;
+}
+HRESULT ScriptedWebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  if (context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL) {
+    return unscripted("AddWebResourceRequestedFilter for one kind of resource only");
+  }
+  filters.insert(uri);
+  filter_sources.emplace(uri, kinds);
+  return S_OK;
+}
+HRESULT ScriptedWebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  for (auto it = filter_sources.lower_bound(uri); it != filter_sources.upper_bound(uri); ++it) {
+    if (it->second == kinds) {
+      filter_sources.erase(it);
+      filters.erase(filters.find(uri));
+      return S_OK;
+    }
+  }
+  return E_INVALIDARG;
+}
+
+namespace {
+
+// The engine's filter match: the whole address, '*' any run of characters.
+bool matches(std::wstring_view filter, std::wstring_view uri) {
+  if (filter.empty()) return uri.empty();
+  if (filter[0] == L'*') {
+    for (std::size_t skip = 0; skip <= uri.size(); ++skip) {
+      if (matches(filter.substr(1), uri.substr(skip))) return true;
+    }
+    return false;
+  }
+  return !uri.empty() && filter[0] == uri[0] && matches(filter.substr(1), uri.substr(1));
+}
+
+bool covers(const std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>& kinds,
+            RequestSource from) {
+  if (!kinds) return from == RequestSource::Page;
+  auto bits = static_cast<unsigned>(*kinds);
+  if (from == RequestSource::Worker) {
+    return bits & (COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER |
+                   COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER);
+  }
+  return bits & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+}
+
+}  // namespace
+
+ComPtr<ScriptedWebResourceRequestedArgs> ScriptedWebView::request(std::wstring uri,
+                                                                  RequestSource from) {
+  bool taken = false;
+  for (const auto& [filter, kinds] : filter_sources) {
+    taken = taken || (matches(filter, uri) && covers(kinds, from));
+  }
+  if (!taken) return nullptr;
+  auto args = make_scripted<ScriptedWebResourceRequestedArgs>(std::move(uri));
+  WebResourceRequested.raise(this, args.Get());
+  return args;
 }
 HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* value) {
   *value = contains_full_screen_element;
@@ -377,6 +468,7 @@ HRESULT ScriptedEnvironment::CreateCoreWebView2ControllerWithOptions(
 HRESULT ScriptedEnvironment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                        LPCWSTR headers,
                                                        ICoreWebView2WebResourceResponse** out) {
+  if (status == refuse_responses_with_status) return E_INVALIDARG;
   auto response = make_scripted<ScriptedWebResourceResponse>(content, status, reason ? reason : L"",
                                                              headers ? headers : L"");
   return give(response, out);

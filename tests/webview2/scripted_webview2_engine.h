@@ -6,6 +6,7 @@
 // it; a test raises the engine's events through them. Whatever the glue calls
 // that no test scripts fails the test (unscripted_webview2.h).
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,17 +43,22 @@ class Scripted : public Base {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
+    release_threads_.insert(GetCurrentThreadId());
     ULONG left = --references_;
     if (left == 0) delete this;
     return left;
   }
   ULONG references() const { return references_; }
+  // Every thread a reference was given back on: the engine's objects belong
+  // to the user-interface thread.
+  const std::set<DWORD>& release_threads() const { return release_threads_; }
 
  protected:
   std::vector<IID> iids_;
 
  private:
-  ULONG references_ = 1;
+  std::atomic<ULONG> references_ = 1;
+  std::set<DWORD> release_threads_;
 };
 
 template <typename T, typename... Args>
@@ -112,10 +118,26 @@ class ScriptedNavigationStartingArgs final
   bool user_initiated_;
 };
 
-class ScriptedNewWindowArgs final
-    : public Scripted<UnscriptedICoreWebView2NewWindowRequestedEventArgs> {
+// The frame a request came from, as the engine describes it.
+class ScriptedFrameInfo final : public Scripted<ICoreWebView2FrameInfo> {
  public:
-  ScriptedNewWindowArgs(std::wstring uri, bool user_initiated);
+  explicit ScriptedFrameInfo(std::wstring source)
+      : Scripted({IID_ICoreWebView2FrameInfo}), source_(std::move(source)) {}
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override;
+
+ private:
+  std::wstring source_;
+};
+
+class ScriptedNewWindowArgs final
+    : public Scripted<UnscriptedICoreWebView2NewWindowRequestedEventArgs3> {
+ public:
+  // Without the frame's address, the arguments are those of runtimes that
+  // cannot name the frame that asked.
+  ScriptedNewWindowArgs(std::wstring uri, bool user_initiated,
+                        std::optional<std::wstring> frame_source = std::nullopt);
+  HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** frame) override;
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
@@ -125,6 +147,7 @@ class ScriptedNewWindowArgs final
  private:
   std::wstring uri_;
   bool user_initiated_;
+  std::optional<std::wstring> frame_source_;
 };
 
 class ScriptedDeferral final : public Scripted<UnscriptedICoreWebView2Deferral> {
@@ -172,13 +195,19 @@ class ScriptedWebResourceRequestedArgs final
 class ScriptedWebMessageArgs final
     : public Scripted<UnscriptedICoreWebView2WebMessageReceivedEventArgs> {
  public:
-  // A message posted as a string, or (no string) as some other JSON value.
-  explicit ScriptedWebMessageArgs(std::optional<std::wstring> text)
-      : Scripted({IID_ICoreWebView2WebMessageReceivedEventArgs}), text_(std::move(text)) {}
+  // A message posted as a string, or (no string) as some other JSON value, by
+  // the document at `source`.
+  explicit ScriptedWebMessageArgs(std::optional<std::wstring> text,
+                                  std::wstring source = L"https://myvibrel.com/dashboard")
+      : Scripted({IID_ICoreWebView2WebMessageReceivedEventArgs}),
+        text_(std::move(text)),
+        source_(std::move(source)) {}
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override;
 
  private:
   std::optional<std::wstring> text_;
+  std::wstring source_;
 };
 
 class ScriptedDownloadOperation final : public Scripted<UnscriptedICoreWebView2DownloadOperation> {
@@ -255,7 +284,10 @@ class ScriptedProfile final : public Scripted<UnscriptedICoreWebView2Profile> {
   std::optional<COREWEBVIEW2_PREFERRED_COLOR_SCHEME> color_scheme;
 };
 
-class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_13> {
+// Where a request comes from, as the engine's filters tell them apart.
+enum class RequestSource { Page, CrossOriginFrame, Worker };
+
+class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
  public:
   ScriptedWebView(int level, ComPtr<ScriptedSettings> settings, ComPtr<ScriptedProfile> profile);
 
@@ -270,9 +302,25 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_13> {
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override;
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
   HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* done) override;
+  HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE
   RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+
+  // A request of the page, as the engine makes it: WebResourceRequested is
+  // raised only when a filter matches the whole address ('*' any run of
+  // characters) and covers where it comes from; the filters of the older
+  // call leave out frames of another origin and workers. Null when no
+  // filter took it, and the request goes to the network.
+  ComPtr<ScriptedWebResourceRequestedArgs> request(std::wstring uri,
+                                                   RequestSource from = RequestSource::Page);
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
       LPCWSTR method, LPCWSTR parameters,
@@ -301,12 +349,19 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_13> {
   // Every registration still in place, by event.
   std::size_t registered_handlers() const;
 
-  std::wstring source;
-  std::vector<std::wstring> navigations;      // Navigate, in order
-  std::vector<std::wstring> program_pages;    // NavigateToString, in order
-  std::vector<std::wstring> scripts;          // added, in order
-  std::vector<std::wstring> posted_messages;  // PostWebMessageAsString, in order
+  std::wstring source = L"https://myvibrel.com/dashboard";  // get_Source
+  std::vector<std::wstring> navigations;                    // Navigate, in order
+  std::vector<std::wstring> program_pages;                  // NavigateToString, in order
+  std::vector<std::wstring> scripts;                        // added, in order
+  std::vector<std::wstring> posted_messages;                // PostWebMessageAsString, in order
+  // ExecuteScript: the script and its completion, which the test gives (as the
+  // page's process would, once it runs the script).
+  std::vector<std::pair<std::wstring, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>>>
+      executions;
   std::multiset<std::wstring> filters;
+  // Each filter's sources; the older call's filters have none.
+  std::multimap<std::wstring, std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>>
+      filter_sources;
   std::vector<std::wstring> protocol_calls;
   int reloads = 0;
   bool contains_full_screen_element = false;
@@ -367,6 +422,8 @@ class ScriptedEnvironment final : public Scripted<UnscriptedICoreWebView2Environ
                             ICoreWebView2WebResourceResponse** response) override;
 
   ComPtr<ScriptedControllerOptions> controller_options;
+  // A status whose responses CreateWebResourceResponse fails to make.
+  int refuse_responses_with_status = 0;
 
  private:
   ScriptedWebView2Engine& engine_;
@@ -394,9 +451,11 @@ class ScriptedWebView2Engine {
   HRESULT environment_result = S_OK;  // what its completion reports
   HRESULT controller_result = S_OK;
   int environment_level = 10;  // ICoreWebView2Environment.. up to this
-  int web_view_level = 13;     // ICoreWebView2, ICoreWebView2_2.. up to this
+  int web_view_level = 22;     // ICoreWebView2, ICoreWebView2_2.. up to this
   int settings_level = 9;
   std::string failing_setting;  // a settings property whose put fails
+  // Run as each page script is added, while the glue is about to wait for them.
+  std::function<void()> script_added;
 
   // --- what the glue did ---
   int environments_created = 0;

@@ -86,7 +86,7 @@ class UnscriptedICoreWebView2Controller4 : public ICoreWebView2Controller4 {
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override { return unscripted("ICoreWebView2Controller4::put_AllowExternalDrop"); }
 };
 
-class UnscriptedICoreWebView2_13 : public ICoreWebView2_13 {
+class UnscriptedICoreWebView2_22 : public ICoreWebView2_22 {
  public:
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings **settings) override { return unscripted("ICoreWebView2::get_Settings"); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR *uri) override { return unscripted("ICoreWebView2::get_Source"); }
@@ -191,6 +191,25 @@ class UnscriptedICoreWebView2_13 : public ICoreWebView2_13 {
   HRESULT STDMETHODCALLTYPE remove_StatusBarTextChanged(EventRegistrationToken token) override { return unscripted("ICoreWebView2_12::remove_StatusBarTextChanged"); }
   HRESULT STDMETHODCALLTYPE get_StatusBarText(LPWSTR *value) override { return unscripted("ICoreWebView2_12::get_StatusBarText"); }
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile **value) override { return unscripted("ICoreWebView2_13::get_Profile"); }
+  HRESULT STDMETHODCALLTYPE add_ServerCertificateErrorDetected(ICoreWebView2ServerCertificateErrorDetectedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2_14::add_ServerCertificateErrorDetected"); }
+  HRESULT STDMETHODCALLTYPE remove_ServerCertificateErrorDetected(EventRegistrationToken token) override { return unscripted("ICoreWebView2_14::remove_ServerCertificateErrorDetected"); }
+  HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler *handler) override { return unscripted("ICoreWebView2_14::ClearServerCertificateErrorActions"); }
+  HRESULT STDMETHODCALLTYPE add_FaviconChanged(ICoreWebView2FaviconChangedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2_15::add_FaviconChanged"); }
+  HRESULT STDMETHODCALLTYPE remove_FaviconChanged(EventRegistrationToken token) override { return unscripted("ICoreWebView2_15::remove_FaviconChanged"); }
+  HRESULT STDMETHODCALLTYPE get_FaviconUri(LPWSTR *value) override { return unscripted("ICoreWebView2_15::get_FaviconUri"); }
+  HRESULT STDMETHODCALLTYPE GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT format, ICoreWebView2GetFaviconCompletedHandler *completedHandler) override { return unscripted("ICoreWebView2_15::GetFavicon"); }
+  HRESULT STDMETHODCALLTYPE Print(ICoreWebView2PrintSettings *printSettings, ICoreWebView2PrintCompletedHandler *handler) override { return unscripted("ICoreWebView2_16::Print"); }
+  HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) override { return unscripted("ICoreWebView2_16::ShowPrintUI"); }
+  HRESULT STDMETHODCALLTYPE PrintToPdfStream(ICoreWebView2PrintSettings *printSettings, ICoreWebView2PrintToPdfStreamCompletedHandler *handler) override { return unscripted("ICoreWebView2_16::PrintToPdfStream"); }
+  HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(ICoreWebView2SharedBuffer *sharedBuffer, COREWEBVIEW2_SHARED_BUFFER_ACCESS access, LPCWSTR additionalDataAsJson) override { return unscripted("ICoreWebView2_17::PostSharedBufferToScript"); }
+  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2_18::add_LaunchingExternalUriScheme"); }
+  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventRegistrationToken token) override { return unscripted("ICoreWebView2_18::remove_LaunchingExternalUriScheme"); }
+  HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL *value) override { return unscripted("ICoreWebView2_19::get_MemoryUsageTargetLevel"); }
+  HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL value) override { return unscripted("ICoreWebView2_19::put_MemoryUsageTargetLevel"); }
+  HRESULT STDMETHODCALLTYPE get_FrameId(UINT32 *value) override { return unscripted("ICoreWebView2_20::get_FrameId"); }
+  HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR javaScript, ICoreWebView2ExecuteScriptWithResultCompletedHandler *handler) override { return unscripted("ICoreWebView2_21::ExecuteScriptWithResult"); }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override { return unscripted("ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds"); }
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override { return unscripted("ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds"); }
 };
 
 class UnscriptedICoreWebView2Settings9 : public ICoreWebView2Settings9 {
@@ -265,6 +284,20 @@ class UnscriptedICoreWebView2NewWindowRequestedEventArgs : public ICoreWebView2N
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL *isUserInitiated) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated"); }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral **deferral) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral"); }
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures **value) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures"); }
+};
+
+class UnscriptedICoreWebView2NewWindowRequestedEventArgs3 : public ICoreWebView2NewWindowRequestedEventArgs3 {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR *uri) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_Uri"); }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2 *newWindow) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow"); }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2 **newWindow) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow"); }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::put_Handled"); }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL *handled) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_Handled"); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL *isUserInitiated) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated"); }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral **deferral) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral"); }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures **value) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures"); }
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR *value) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs2::get_Name"); }
+  HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo **value) override { return unscripted("ICoreWebView2NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo"); }
 };
 
 class UnscriptedICoreWebView2WebResourceRequestedEventArgs : public ICoreWebView2WebResourceRequestedEventArgs {

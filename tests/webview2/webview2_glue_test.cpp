@@ -14,6 +14,7 @@
 #include "platform/win32/webview2_drops.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
+#include "platform/win32/win32_window.h"
 #include "scripted_webview2_engine.h"
 #include "webview2_test_window.h"
 
@@ -254,7 +255,6 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
   EXPECT_EQ(engine_view().scripts[3],
             platform::to_wide(platform::webview2_channel_cleanup_script()));
   EXPECT_THAT(engine_view().navigations, ElementsAre(L"https://myvibrel.com/dashboard"));
-  EXPECT_THAT(engine_view().filters, ElementsAre());  // no local-request handler, no filter
 }
 
 TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsTheView) {
@@ -322,6 +322,67 @@ TEST_F(WebView2ViewTest, ControllerFailureIsAnErrorAndLeavesNoWindowBehind) {
   EXPECT_THAT(view.error().description, HasSubstr("0x80004005"));
   EXPECT_EQ(FindWindowExW(rig_.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr),
             nullptr);
+}
+
+// The waits for the engine dispatch the program's own messages: a window
+// closed during any of them fails the view's creation, and nothing is
+// touched afterwards.
+TEST(WebView2Creation, AWindowClosedDuringAnyWaitFailsTheViewCleanly) {
+  enum class During { Environment, Controller, PageScripts };
+  for (During during : {During::Environment, During::Controller, During::PageScripts}) {
+    SCOPED_TRACE(static_cast<int>(during));
+    WebView2Rig rig;
+    HWND parent = rig.window.hwnd();
+    auto close = [&rig, parent] { rig.engine.later([parent] { DestroyWindow(parent); }); };
+    if (during != During::Environment) {
+      auto made = platform::create_webview2_engine_context(
+          std::filesystem::path(L"C:\\users\\test\\AppData\\Local\\com.myvibrel.app"), {},
+          &ScriptedWebView2Engine::create_environment);
+      ASSERT_TRUE(made);
+      rig.context = *made;
+    }
+    bool armed = true;
+    if (during == During::PageScripts) {
+      rig.engine.script_added = [&armed, close] {
+        if (std::exchange(armed, false)) close();
+      };
+    } else {
+      close();
+    }
+    auto view = rig.make_view(basic_config());
+    ASSERT_FALSE(view);
+    EXPECT_FALSE(IsWindow(parent));
+    if (rig.engine.view) EXPECT_EQ(rig.engine.view->registered_handlers(), 0u);
+    if (rig.engine.controller) EXPECT_TRUE(rig.engine.controller->closed);
+  }
+}
+
+// The program's window holds a close asked for while its view is being made,
+// and closes once the view is there: the window and the record that takes
+// the view outlive the creation.
+TEST(WebView2Creation, AProgramWindowClosedWhileItsViewIsMadeClosesAfterwards) {
+  WebView2Rig rig;
+  auto made = platform::create_webview2_engine_context(
+      std::filesystem::path(L"C:\\users\\test\\AppData\\Local\\com.myvibrel.app"), {},
+      &ScriptedWebView2Engine::create_environment);
+  ASSERT_TRUE(made);
+  bool destroyed = false;
+  platform::WindowAttributes attributes;
+  attributes.title = "Vibrel";
+  attributes.destroyed = [&] { destroyed = true; };
+  auto window = platform::create_win32_window(std::move(attributes));
+  ASSERT_TRUE(window);
+  HWND hwnd = FindWindowW(platform::kTopLevelWindowClass, L"Vibrel");
+  ASSERT_TRUE(hwnd);
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  auto view = (*window)->create_web_view(**made, basic_config());
+  ASSERT_TRUE(view) << view.error().description;
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(IsWindow(hwnd));
+  pump_pending_messages();
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(IsWindow(hwnd));
+  view->reset();
 }
 
 TEST_F(WebView2ViewTest, TheViewFollowsItsWindowsSizeMovesAndFocus) {
@@ -394,6 +455,59 @@ TEST_F(WebView2ViewTest, NavigationsReachTheHandlerAsTheEngineAnnouncedThem) {
   }
 }
 
+// The program's own loads (the start page, load_uri, a reload) are told apart
+// from the page's: only the navigation that starts for the address the
+// program just asked for, and its redirect hops.
+TEST_F(WebView2ViewTest, TheProgramsOwnLoadsAreToldApartFromThePages) {
+  std::vector<NavigationRequest> asked;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [&](const NavigationRequest& navigation) {
+    asked.push_back(navigation);
+    return true;
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto start = [&](const wchar_t* uri, bool redirected = false) {
+    auto args = make_scripted<ScriptedNavigationStartingArgs>(uri, redirected, false);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+    return asked.back().initiator;
+  };
+  using platform::Initiator;
+  EXPECT_EQ(start(L"https://myvibrel.com/dashboard"), Initiator::Program);   // the start page
+  EXPECT_EQ(start(L"https://sso.example/login", true), Initiator::Program);  // its redirect
+  EXPECT_EQ(start(L"https://myvibrel.com/dashboard"), Initiator::Page);      // once only
+  view->load_uri("https://myvibrel.com");
+  EXPECT_EQ(start(L"http://vibrel.localhost/"), Initiator::Page);  // not what was asked
+  view->load_uri("https://myvibrel.com");
+  EXPECT_EQ(start(L"https://myvibrel.com/"), Initiator::Program);  // the engine's spelling
+  engine_view().source = L"https://myvibrel.com/reports";
+  view->reload();
+  EXPECT_EQ(start(L"https://myvibrel.com/reports"), Initiator::Program);
+}
+
+// The user's key presses and clicks in the page reach the view's handler, as
+// the channel script reports them; only from the view's page.
+TEST_F(WebView2ViewTest, TheUsersActionsInThePageReachTheHandler) {
+  int acted = 0;
+  WebViewConfig config = basic_config();
+  config.handlers.user_acted = [&] { ++acted; };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto post = [&](const wchar_t* text, const wchar_t* source) {
+    auto args = make_scripted<ScriptedWebMessageArgs>(text, source);
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  post(L"!acted", L"https://myvibrel.com/dashboard");
+  EXPECT_EQ(acted, 1);
+  post(L"!acted", L"https://frame.test/");
+  post(L"!acted!", L"https://myvibrel.com/dashboard");
+  EXPECT_EQ(acted, 1);
+  auto script = platform::to_utf8(engine_view().scripts.at(0));
+  EXPECT_THAT(script, HasSubstr("event.isTrusted"));
+  EXPECT_THAT(script, HasSubstr("['pointerdown', acted, true]"));
+  EXPECT_THAT(script, HasSubstr("['keydown', acted, true]"));
+}
+
 TEST_F(WebView2ViewTest, AHandlerThatThrowsRefusesTheNavigation) {
   WebViewConfig config = basic_config();
   config.handlers.navigation_starting = [](const NavigationRequest&) -> bool {
@@ -427,6 +541,29 @@ TEST_F(WebView2ViewTest, NewWindowRequestsOpenNoWindowAndLoadOnlyWhatTheHandlerT
   EXPECT_THAT(engine_view().navigations,
               ElementsAre(L"https://myvibrel.com/dashboard", L"https://myvibrel.com/help"));
 
+  // The frame that asked, where the engine names it: only the page and
+  // frames of its own origin are heard; any other is absorbed unheard.
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  struct Case {
+    const wchar_t* frame;
+    bool heard;
+  };
+  const Case cases[] = {
+      {L"https://myvibrel.com/dashboard", true},
+      {L"https://myvibrel.com/widgets/chart", true},
+      {L"https://frame.test/ad", false},
+      {L"https://myvibrel.com.frame.test/", false},
+      {L"about:srcdoc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.frame));
+    asked.clear();
+    auto args = make_scripted<ScriptedNewWindowArgs>(L"https://myvibrel.com/help", true, c.frame);
+    engine_view().NewWindowRequested.raise(rig_.engine.view.Get(), args.Get());
+    EXPECT_TRUE(args->handled);
+    EXPECT_EQ(asked.size(), c.heard ? 1u : 0u);
+  }
+
   // Without a handler every request is absorbed.
   WebView2Rig rig;
   auto plain = rig.make_view(basic_config());
@@ -445,11 +582,11 @@ TEST_F(WebView2ViewTest, ALocalRequestIsAnsweredLaterWithTheExactBytesAndHeaders
   };
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
-  EXPECT_THAT(engine_view().filters, ElementsAre(platform::kLocalOriginFilter));
+  EXPECT_THAT(engine_view().filters,
+              ElementsAre(platform::kLocalOriginFilter, platform::kPortedLocalFilter));
 
-  auto args =
-      make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/app.js?x=1");
-  engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), args.Get());
+  auto args = engine_view().request(L"http://vibrel.localhost/app.js?x=1");
+  ASSERT_TRUE(args);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].uri, "http://vibrel.localhost/app.js?x=1");
   ASSERT_TRUE(args->deferral);
@@ -478,14 +615,92 @@ TEST_F(WebView2ViewTest, ALocalRequestIsAnsweredLaterWithTheExactBytesAndHeaders
   // A second answer changes nothing; a responder dropped unanswered answers
   // with an error, so the request neither waits nor reaches the network.
   requests[0].responder->respond(platform::SchemeResponse{404, {}, {}});
-  auto dropped = make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/");
-  engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), dropped.Get());
+  auto dropped = engine_view().request(L"http://vibrel.localhost/");
+  ASSERT_TRUE(dropped);
   requests.clear();
   pump_pending_messages();
   EXPECT_EQ(args->deferral->completed, 1);
   ASSERT_EQ(dropped->deferral->completed, 1);
   ASSERT_TRUE(dropped->response);
   EXPECT_EQ(dropped->response->status, 500);
+}
+
+// Every request of the local origin is the program's, whoever makes it; the
+// local host with a port is another site and is answered "not found" here.
+TEST_F(WebView2ViewTest, EveryLocalRequestIsCaughtAndAPortedLocalAddressIsNotFound) {
+  struct Case {
+    const char* what;
+    int runtime_level;  // ICoreWebView2_<n> at most
+    const wchar_t* uri;
+    RequestSource from;
+    bool handled;  // reached the program's handler
+    int status;    // what the engine was given at once (0: nothing yet)
+  };
+  const Case cases[] = {
+      {"page", 22, L"http://vibrel.localhost/index.html", RequestSource::Page, true, 0},
+      {"cross-origin frame", 22, L"http://vibrel.localhost/x", RequestSource::CrossOriginFrame,
+       true, 0},
+      {"worker", 22, L"http://vibrel.localhost/x", RequestSource::Worker, true, 0},
+      {"ported", 22, L"http://vibrel.localhost:8080/", RequestSource::Page, false, 404},
+      {"ported from a worker", 22, L"http://vibrel.localhost:1/a", RequestSource::Worker, false,
+       404},
+      {"old runtime, page", 21, L"http://vibrel.localhost/index.html", RequestSource::Page, true,
+       0},
+      {"old runtime, ported", 21, L"http://vibrel.localhost:8080/", RequestSource::Page, false,
+       404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WebView2Rig rig;
+    rig.engine.web_view_level = c.runtime_level;
+    std::vector<platform::SchemeRequest> requests;
+    WebViewConfig config = basic_config();
+    config.handlers.local_request = [&](platform::SchemeRequest request) {
+      requests.push_back(std::move(request));
+    };
+    auto view = rig.make_view(std::move(config));
+    ASSERT_TRUE(view);
+    auto args = rig.engine.view->request(c.uri, c.from);
+    ASSERT_TRUE(args) << "the request went to the network";
+    EXPECT_EQ(requests.size(), c.handled ? 1u : 0u);
+    if (c.status) {
+      ASSERT_TRUE(args->response);
+      EXPECT_EQ(args->response->status, c.status);
+      EXPECT_FALSE(args->deferral);
+    }
+    requests.clear();
+    pump_pending_messages();
+  }
+  // The double's own faithfulness: the older call's filter misses workers.
+  WebView2Rig rig;
+  rig.engine.web_view_level = 21;
+  WebViewConfig config = basic_config();
+  config.handlers.local_request = [](platform::SchemeRequest) {};
+  auto view = rig.make_view(std::move(config));
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(rig.engine.view->request(L"http://vibrel.localhost/x", RequestSource::Worker));
+  EXPECT_FALSE(rig.engine.view->request(L"https://myvibrel.com/", RequestSource::Page));
+}
+
+// An answer that cannot be made still answers: a deferral completed with no
+// response would send the request on to the network.
+TEST_F(WebView2ViewTest, ALocalAnswerTheEngineRefusesBecomesAnError) {
+  std::vector<platform::SchemeRequest> requests;
+  WebViewConfig config = basic_config();
+  config.handlers.local_request = [&](platform::SchemeRequest r) {
+    requests.push_back(std::move(r));
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  auto args = engine_view().request(L"http://vibrel.localhost/");
+  ASSERT_TRUE(args);
+  ASSERT_EQ(requests.size(), 1u);
+  rig_.engine.environment->refuse_responses_with_status = 200;
+  requests[0].responder->respond(platform::SchemeResponse{200, {}, {'x'}});
+  pump_pending_messages();
+  ASSERT_EQ(args->deferral->completed, 1);
+  ASSERT_TRUE(args->response);
+  EXPECT_EQ(args->response->status, 500);
 }
 
 TEST_F(WebView2ViewTest, BridgeMessagesTravelWithTheirIdsAndAnswersGoBackToThePage) {
@@ -503,15 +718,19 @@ TEST_F(WebView2ViewTest, BridgeMessagesTravelWithTheirIdsAndAnswersGoBackToThePa
   // Not the channel's form: dropped before any handler.
   post(std::nullopt);
   post(L"no id here");
-  post(L":no id");
-  post(L"12x:not a number");
+  post(L"a1:no id");
+  post(L"a1:12x:not a number");
+  post(L":7:no token");
+  post(L"not-hex:7:text");
+  post(std::wstring(65, L'a') + L":7:token too long");
   EXPECT_TRUE(messages.empty());
 
-  post(L"7:{\"key\":\"k\",\"cmd\":\"x\",\"args\":{}}");
-  post(L"8:second");
-  post(L"9:third");
+  post(L"a1:7:{\"key\":\"k\",\"cmd\":\"x\",\"args\":{}}");
+  post(L"a1:8:second");
+  post(L"a1:9:third");
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].body, "{\"key\":\"k\",\"cmd\":\"x\",\"args\":{}}");
+  EXPECT_EQ(messages[0].source, "https://myvibrel.com/dashboard");
   std::thread worker([&] {
     messages[0].reply->reject("\"Command x not found\"");
     messages[1].reply->resolve("{\"a\":[1,2]}");
@@ -520,8 +739,68 @@ TEST_F(WebView2ViewTest, BridgeMessagesTravelWithTheirIdsAndAnswersGoBackToThePa
   messages[2].reply.reset();  // unanswered: the page's promise stays pending
   pump_pending_messages();
   EXPECT_THAT(engine_view().posted_messages,
-              ElementsAre(L"{\"id\":7,\"error\":\"\\\"Command x not found\\\"\"}",
-                          L"{\"id\":8,\"ok\":\"{\\\"a\\\":[1,2]}\"}"));
+              ElementsAre(L"{\"doc\":\"a1\",\"id\":7,\"error\":\"\\\"Command x not found\\\"\"}",
+                          L"{\"doc\":\"a1\",\"id\":8,\"ok\":\"{\\\"a\\\":[1,2]}\"}"));
+}
+
+// A page that posts and then moves the top frame on (or posts as it goes)
+// is heard as itself or not at all, and its answers never reach the next page.
+TEST_F(WebView2ViewTest, BridgeCallsAreTiedToTheDocumentThatSentThem) {
+  std::vector<platform::ScriptMessage> messages;
+  WebViewConfig config = basic_config();
+  config.handlers.navigation_starting = [](const NavigationRequest&) { return true; };
+  config.handlers.script_message = [&](platform::ScriptMessage message) {
+    messages.push_back(std::move(message));
+  };
+  auto view = make(std::move(config));
+  ASSERT_TRUE(view);
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  struct Case {
+    const wchar_t* source;
+    bool heard;
+  };
+  const Case cases[] = {
+      {L"https://myvibrel.com/dashboard", true},
+      // The same page after a history change of its own address.
+      {L"https://myvibrel.com/dashboard/reports#2", true},
+      {L"https://frame.test/", false},
+      {L"https://myvibrel.com:8443/dashboard", false},
+      {L"http://myvibrel.com/dashboard", false},
+      {L"about:blank", false},
+      {L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.source));
+    messages.clear();
+    auto args = make_scripted<ScriptedWebMessageArgs>(L"b2:1:call", c.source);
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+    ASSERT_EQ(messages.size(), c.heard ? 1u : 0u);
+    if (c.heard) EXPECT_EQ(messages[0].source, platform::to_utf8(c.source));
+  }
+
+  // Asked, then the top frame went on to another document (a reload of the
+  // same address too): the answer is not posted.
+  messages.clear();
+  auto ask = [&](const wchar_t* text) {
+    auto args = make_scripted<ScriptedWebMessageArgs>(text);
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  ask(L"c3:1:before");
+  auto next = make_scripted<ScriptedNavigationStartingArgs>(L"https://myvibrel.com/dashboard",
+                                                            false, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), next.Get());
+  ask(L"d4:1:after");
+  ASSERT_EQ(messages.size(), 2u);
+  messages[0].reply->resolve("\"for the first document\"");
+  messages[1].reply->resolve("\"for the second\"");
+  pump_pending_messages();
+  EXPECT_THAT(engine_view().posted_messages,
+              ElementsAre(L"{\"doc\":\"d4\",\"id\":1,\"ok\":\"\\\"for the second\\\"\"}"));
+
+  // The page's side ignores an answer naming another document's token.
+  auto script = platform::to_utf8(engine_view().scripts.at(0));
+  EXPECT_THAT(script, HasSubstr("answer.doc !== token"));
+  EXPECT_THAT(script, HasSubstr("crypto.getRandomValues"));
 }
 
 TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
@@ -549,6 +828,16 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
     engine_view().DownloadStarting.raise(rig_.engine.view.Get(), args.Get());
     return args;
   };
+  auto click = [&] {
+    auto args = make_scripted<ScriptedWebMessageArgs>(L"!acted");
+    engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
+  };
+  // No action of the user in the page: no download, and the handler is not asked.
+  auto unasked = start(folder / "report.pdf");
+  EXPECT_TRUE(unasked->cancelled);
+  EXPECT_TRUE(asked.empty());
+
+  click();
   auto taken = start(folder / "report.pdf");
   EXPECT_TRUE(taken->handled);
   EXPECT_FALSE(taken->cancelled);
@@ -559,11 +848,20 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
   EXPECT_EQ(std::filesystem::path(platform::to_wide(asked[0].proposed_path)),
             folder / "report.pdf");
 
+  // One click, one download: a second at once is refused.
+  auto second = start(folder / "notes.txt");
+  EXPECT_TRUE(second->cancelled);
+  EXPECT_EQ(asked.size(), 1u);
+
+  Sleep(2100);  // past the batch of the first, a new action starts a new one
+  click();
   auto free = start(folder / "notes.txt");
   EXPECT_TRUE(free->handled);
   EXPECT_EQ(std::filesystem::path(free->result_file_path), folder / "notes.txt");
 
   allow = false;
+  Sleep(2100);
+  click();
   auto refused = start(folder / "other.txt");
   EXPECT_TRUE(refused->cancelled);
   EXPECT_FALSE(refused->handled);
@@ -592,26 +890,43 @@ TEST_F(WebView2ViewTest, FullScreenContentTakesTheWindowFullScreenAndBack) {
   EXPECT_TRUE(rig.full_screen_requests.empty());
 }
 
-TEST_F(WebView2ViewTest, APageClosingItsWindowTakesTheViewAwayButNotTheWindow) {
+// window.close() is the owner's to answer (the page's own closes the window
+// as the close box does); the view never leaves its window empty by itself.
+TEST_F(WebView2ViewTest, APageClosingItsWindowAsksTheOwnerAndNeverEmptiesTheWindow) {
   std::unique_ptr<platform::WebView> view;
   int closes = 0;
   WebViewConfig config = basic_config();
-  config.handlers.close_requested = [&] {
-    ++closes;
-    view.reset();  // what the owner does: the view goes
-  };
+  config.handlers.close_requested = [&] { ++closes; };
   view = make(std::move(config));
   ASSERT_TRUE(view);
   HWND host = GetParent(rig_.engine.controller->engine_window);
   engine_view().WindowCloseRequested.raise(rig_.engine.view.Get(), nullptr);
-  EXPECT_FALSE(IsWindow(host));
-  EXPECT_TRUE(IsWindow(rig_.window.hwnd()));
   EXPECT_EQ(closes, 0);  // told after the engine's callback has returned
   pump_pending_messages();
   EXPECT_EQ(closes, 1);
-  EXPECT_FALSE(view);
-  EXPECT_TRUE(rig_.engine.controller->closed);
-  EXPECT_EQ(engine_view().registered_handlers(), 0u);
+  // An owner that keeps the window keeps a whole view in it.
+  EXPECT_TRUE(IsWindow(host));
+  EXPECT_TRUE(IsWindowVisible(host));
+  EXPECT_FALSE(rig_.engine.controller->closed);
+
+  // An owner that lets the view go (with its window) takes everything away.
+  config = basic_config();
+  WebView2Rig rig;
+  int told = 0;
+  std::unique_ptr<platform::WebView> owned;
+  config.handlers.close_requested = [&] {
+    ++told;
+    owned.reset();
+  };
+  auto made = rig.make_view(std::move(config));
+  ASSERT_TRUE(made);
+  owned = std::move(*made);
+  rig.engine.view->WindowCloseRequested.raise(rig.engine.view.Get(), nullptr);
+  pump_pending_messages();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(owned);
+  EXPECT_TRUE(rig.engine.controller->closed);
+  EXPECT_EQ(rig.engine.view->registered_handlers(), 0u);
 }
 
 TEST_F(WebView2ViewTest, TheEnginesProcessFailuresReachTheHandlers) {
@@ -639,18 +954,41 @@ TEST_F(WebView2ViewTest, TheEnginesProcessFailuresReachTheHandlers) {
        COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED,
        COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
-  fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
-       COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
   using platform::ProcessEnd;
   EXPECT_THAT(ends, ElementsAre(ProcessEnd::Crashed, ProcessEnd::OutOfMemory, ProcessEnd::Ended,
                                 ProcessEnd::Crashed));
+
+  // The engine repeats "unresponsive" while the page hangs: told once, and
+  // answered again once the page runs a script again. A brief stall is
+  // over as soon as the page answers, so nothing is ended for it.
+  auto unresponsive = [&] {
+    fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+  };
+  unresponsive();
+  unresponsive();
+  unresponsive();
   EXPECT_THAT(responsive, ElementsAre(false));
+  ASSERT_EQ(engine_view().executions.size(), 1u);  // one question at a time
+  engine_view().executions[0].second->Invoke(S_OK, L"0");
+  EXPECT_THAT(responsive, ElementsAre(false, true));
+  unresponsive();
+  EXPECT_THAT(responsive, ElementsAre(false, true, false));
+  ASSERT_EQ(engine_view().executions.size(), 2u);
+  // The answer that comes after the view is gone tells no one.
+  auto late = engine_view().executions[1].second;
+  view.reset();
+  late->Invoke(S_OK, L"0");
+  EXPECT_THAT(responsive, ElementsAre(false, true, false));
 }
 
 TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
   bool judged = false;
   WebViewConfig config = basic_config();
-  config.handlers.navigation_starting = [&](const NavigationRequest&) { return judged = true; };
+  config.handlers.navigation_starting = [&](const NavigationRequest& navigation) {
+    judged = true;
+    return navigation.uri.starts_with("https://myvibrel.com/");
+  };
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   engine_view().source = L"https://myvibrel.com/dashboard";
@@ -658,10 +996,22 @@ TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
 
   view->show_program_page("<p>stopped</p>", "https://myvibrel.com/dashboard");
   EXPECT_THAT(engine_view().program_pages, ElementsAre(L"<p>stopped</p>"));
+  // A page's navigation that the engine announces before the program page's
+  // own is judged as any other.
+  auto first =
+      make_scripted<ScriptedNavigationStartingArgs>(L"https://elsewhere.example/", false, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), first.Get());
+  EXPECT_TRUE(judged);
+  judged = false;
   engine_view().source = L"about:blank";
   auto own = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
   engine_view().NavigationStarting.raise(rig_.engine.view.Get(), own.Get());
   EXPECT_FALSE(judged);  // the view's own page
+  // Only once: the next one is judged.
+  auto again = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), again.Get());
+  EXPECT_TRUE(judged);
+  judged = false;
   EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
   view->reload();  // loads the address itself
   EXPECT_EQ(engine_view().navigations.back(), L"https://myvibrel.com/dashboard");
@@ -669,6 +1019,15 @@ TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
 
   view->end_page_process();
   EXPECT_THAT(engine_view().protocol_calls, ElementsAre(L"Page.crash"));
+
+  // A page the engine refuses (too long) stands in for nothing, and the next
+  // navigation is judged.
+  engine_view().source = L"https://myvibrel.com/reports";
+  view->show_program_page(std::string(3 * 1024 * 1024, 'x'), "https://myvibrel.com/dashboard");
+  EXPECT_EQ(view->current_uri(), "https://myvibrel.com/reports");
+  auto after = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), after.Get());
+  EXPECT_TRUE(judged);
 }
 
 // --- drops --------------------------------------------------------------------
@@ -711,20 +1070,22 @@ class FileList final : public Scripted<IDataObject> {
   std::vector<std::wstring> paths_;
 };
 
-TEST_F(WebView2ViewTest, DropsAreTheHostsOnEveryWindowOfTheView) {
+// Outside drops are refused by the engine itself; the engine's own windows
+// keep their drop target, so drag and drop inside the page still works.
+TEST_F(WebView2ViewTest, DropsFromOutsideAreRefusedAndTheEnginesWindowsAreLeftAlone) {
   std::vector<platform::DragEvent> events;
   WebViewConfig config = basic_config();
   config.handlers.drag = [&](const platform::DragEvent& event) { events.push_back(event); };
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedController& controller = *rig_.engine.controller.Get();
+  EXPECT_EQ(controller.allow_external_drop, false);
   HWND host = GetParent(controller.engine_window);
-  // The engine's target was let go (the view could not have registered its
-  // own otherwise), and the windows now hold another one.
   auto spare = platform::make_webview2_drop_target(host, nullptr);
-  for (HWND window : {host, controller.engine_window}) {
-    EXPECT_EQ(RegisterDragDrop(window, spare.Get()), DRAGDROP_E_ALREADYREGISTERED);
-  }
+  EXPECT_EQ(RegisterDragDrop(host, spare.Get()), DRAGDROP_E_ALREADYREGISTERED);
+  // The engine's target is still held for its window.
+  auto* engine_target = static_cast<Scripted<IDropTarget>*>(controller.engine_drop_target.Get());
+  EXPECT_GT(engine_target->references(), 1u);
 
   auto target = platform::make_webview2_drop_target(
       host, [&](const platform::DragEvent& event) { events.push_back(event); });
@@ -746,11 +1107,7 @@ TEST_F(WebView2ViewTest, DropsAreTheHostsOnEveryWindowOfTheView) {
   EXPECT_EQ(events[2].x, 7);
 
   view.reset();
-  for (HWND window : {host, controller.engine_window}) {
-    if (IsWindow(window)) {
-      EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
-    }
-  }
+  if (IsWindow(host)) EXPECT_EQ(RevokeDragDrop(host), DRAGDROP_E_NOTREGISTERED);
 }
 
 // --- teardown -----------------------------------------------------------------
@@ -809,20 +1166,29 @@ TEST_F(WebView2ViewTest, AnswersStillHeldWhenTheViewGoesAreDroppedQuietly) {
   };
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
-  auto message = make_scripted<ScriptedWebMessageArgs>(L"1:call");
+  auto message = make_scripted<ScriptedWebMessageArgs>(L"e5:1:call");
   engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), message.Get());
   auto request = make_scripted<ScriptedWebResourceRequestedArgs>(L"http://vibrel.localhost/");
   engine_view().WebResourceRequested.raise(rig_.engine.view.Get(), request.Get());
   ASSERT_EQ(messages.size(), 1u);
   ASSERT_EQ(requests.size(), 1u);
   view.reset();
-  messages[0].reply->resolve("1");
-  requests[0].responder->respond(platform::SchemeResponse{});
-  messages.clear();
-  requests.clear();
+  // Answered, and let go, on a worker: what they hold of the engine is
+  // released on the user-interface thread all the same.
+  std::thread worker([&] {
+    messages[0].reply->resolve("1");
+    requests[0].responder->respond(platform::SchemeResponse{});
+    messages.clear();
+    requests.clear();
+  });
+  worker.join();
   pump_pending_messages();
   EXPECT_TRUE(engine_view().posted_messages.empty());
   EXPECT_EQ(request->deferral->completed, 0);
+  const std::set<DWORD> ui_thread{GetCurrentThreadId()};
+  EXPECT_EQ(engine_view().release_threads(), ui_thread);
+  EXPECT_EQ(request->release_threads(), ui_thread);
+  EXPECT_EQ(request->deferral->release_threads(), ui_thread);
 }
 
 }  // namespace

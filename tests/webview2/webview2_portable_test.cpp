@@ -93,11 +93,12 @@ TEST(WebView2WithPortableCode, BridgeCallsAreJudgedAndOnlyCallsWithTheKeyAreAnsw
     pump_pending_messages();
   };
   const std::string call = R"("plugin:window|title","args":{}})";
-  post("4:" + envelope_head(key) + call);
-  post("5:" + envelope_head("XXXXXXXXXXXXXXXXXXXX") + call);  // another key: no answer at all
-  EXPECT_THAT(rig.engine.view->posted_messages,
-              ElementsAre(platform::to_wide(platform::webview2_bridge_answer(
-                  4, false, encode_refusal("Command plugin:window|title not allowed by ACL")))));
+  post("f6:4:" + envelope_head(key) + call);
+  post("f6:5:" + envelope_head("XXXXXXXXXXXXXXXXXXXX") + call);  // another key: no answer at all
+  EXPECT_THAT(
+      rig.engine.view->posted_messages,
+      ElementsAre(platform::to_wide(platform::webview2_bridge_answer(
+          "f6", 4, false, encode_refusal("Command plugin:window|title not allowed by ACL")))));
 }
 
 TEST(WebView2WithPortableCode, AFailedPageProcessIsReplacedByAPageWithAWayBack) {

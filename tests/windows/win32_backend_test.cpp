@@ -257,10 +257,48 @@ TEST_F(Win32BackendTest, ShellHandOffReachesTheHandlerRegisteredForTheScheme) {
                                  test::test_folder() / "hand_off_record.txt");
   ShellRequest request;
   request.file = "vibrel-test-hand-off:some thing?q=1";
-  auto opened = platform_.shell_execute(request);
+  // From another thread (a launcher command): done before the call returns.
+  std::expected<void, ShellError> opened;
+  std::thread([&] { opened = platform_.shell_execute(request); }).join();
   ASSERT_TRUE(opened) << opened.error().message;
-  EXPECT_TRUE(wait_until([&] { return !handler.lines().empty(); }));
-  EXPECT_THAT(handler.lines(), ElementsAre("vibrel-test-hand-off:some thing?q=1"));
+  EXPECT_TRUE(wait_until([&] { return handler.lines().size() == 1; }));
+
+  // On the main thread (a navigation's hand-off, inside the engine's event):
+  // nothing runs until the event loop has the thread again.
+  request.file = "vibrel-test-hand-off:second";
+  bool ran_before_loop = false;
+  int code = platform_.run([&] {
+    ASSERT_TRUE(platform_.shell_execute(request));
+    ran_before_loop = handler.lines().size() > 1;
+    platform_.post([&] { platform_.quit(0); });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(ran_before_loop);
+  EXPECT_TRUE(wait_until([&] { return handler.lines().size() == 2; }));
+  EXPECT_THAT(handler.lines(),
+              ElementsAre("vibrel-test-hand-off:some thing?q=1", "vibrel-test-hand-off:second"));
+}
+
+// A later launch finds the running instance, asks it for its window and
+// opens nothing itself (within one process here: the same calls as across two).
+TEST_F(Win32BackendTest, ALaterLaunchAsksTheRunningInstanceForItsWindowAndOpensNothing) {
+  int asked = 0;
+  auto first = platform_.claim_instance("com.vibrel.instance-test", [&] { ++asked; });
+  ASSERT_TRUE(first) << first.error().description;
+  EXPECT_EQ(*first, InstanceRole::Primary);
+  for (int launch = 1; launch <= 3; ++launch) {
+    Win32Platform later;
+    auto role = later.claim_instance("com.vibrel.instance-test",
+                                     [] { ADD_FAILURE() << "a later launch was asked"; });
+    ASSERT_TRUE(role) << role.error().description;
+    EXPECT_EQ(*role, InstanceRole::HandedOver);
+    EXPECT_EQ(asked, launch);
+  }
+  // Another application is an instance of its own.
+  Win32Platform other;
+  auto role = other.claim_instance("com.vibrel.other-instance-test", [] {});
+  ASSERT_TRUE(role);
+  EXPECT_EQ(*role, InstanceRole::Primary);
 }
 
 TEST_F(Win32BackendTest, RandomBytesDifferEveryTime) {

@@ -2,16 +2,13 @@
 
 namespace vibrel::platform {
 
-HRESULT attach_webview2_close(ICoreWebView2* view, std::function<void()> destroy_host,
-                              std::function<void()> closed, EventRegistrations& registrations) {
+HRESULT attach_webview2_close(ICoreWebView2* view, std::function<void()> closed,
+                              EventRegistrations& registrations) {
   auto requested = make_handler<ICoreWebView2WindowCloseRequestedEventHandler>(
       IID_ICoreWebView2WindowCloseRequestedEventHandler,
-      [destroy_host = std::move(destroy_host), closed = std::move(closed)](ICoreWebView2*,
-                                                                           IUnknown*) {
-        // Copies: the close handler may drop the view, and this handler with it.
-        auto destroy = destroy_host;
+      [closed = std::move(closed)](ICoreWebView2*, IUnknown*) {
+        // A copy: the close handler may drop the view, and this handler with it.
         auto tell = closed;
-        destroy();
         if (tell) run_guarded("the close handler", tell);
         return S_OK;
       });

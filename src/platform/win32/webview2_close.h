@@ -1,7 +1,8 @@
 #pragma once
-// A page's window.close() (WindowCloseRequested): the child window that hosts
-// the engine is destroyed, so the page disappears while the window it was in
-// stays open; then the view's close handler is told.
+// A page's window.close() (WindowCloseRequested): the view's close handler is
+// told, which closes the window as its close box does. The view itself stays
+// whole until its owner lets it go with the window: a window is never left
+// showing nothing.
 
 #include <functional>
 
@@ -9,8 +10,8 @@
 
 namespace vibrel::platform {
 
-// `destroy_host` runs first; `closed` may drop the whole web view.
-HRESULT attach_webview2_close(ICoreWebView2* view, std::function<void()> destroy_host,
-                              std::function<void()> closed, EventRegistrations& registrations);
+// `closed` may drop the whole web view.
+HRESULT attach_webview2_close(ICoreWebView2* view, std::function<void()> closed,
+                              EventRegistrations& registrations);
 
 }  // namespace vibrel::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/download_gate.h"
 #include "platform/free_download_path.h"
 
 namespace vibrel::platform {
@@ -28,14 +29,27 @@ std::expected<std::string, Error> free_windows_path(std::string path) {
 
 }  // namespace
 
-HRESULT attach_webview2_downloads(ICoreWebView2* view, const WebViewHandlers& handlers,
-                                  EventRegistrations& registrations) {
+HRESULT attach_webview2_downloads(
+    ICoreWebView2* view, const WebViewHandlers& handlers,
+    std::function<std::optional<std::chrono::steady_clock::time_point>()> user_acted_at,
+    EventRegistrations& registrations) {
   if (!handlers.download_starting) return S_OK;
   auto view4 = query<ICoreWebView2_4>(view, IID_ICoreWebView2_4);
   if (!view4) return S_OK;
   auto starting = make_handler<ICoreWebView2DownloadStartingEventHandler>(
       IID_ICoreWebView2DownloadStartingEventHandler,
-      [&handlers](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+      [&handlers, user_acted_at = std::move(user_acted_at), gate = DownloadGate{},
+       used = std::optional<DownloadGate::Clock::time_point>{}](
+          ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) mutable {
+        const auto now = DownloadGate::Clock::now();
+        auto acted = user_acted_at ? user_acted_at() : std::nullopt;
+        // Each action starts one download at most: one it started is used up.
+        const bool fresh = acted && now - *acted <= kDownloadActionLifetime && acted != used;
+        if (gate.starting(fresh ? UserGesture::Yes : UserGesture::No, now) !=
+            DownloadGate::Verdict::Allow) {
+          return args->put_Cancel(TRUE);
+        }
+        used = acted;
         DownloadRequest request;
         ComPtr<ICoreWebView2DownloadOperation> operation;
         if (SUCCEEDED(args->get_DownloadOperation(&operation)) && operation) {

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <string>
 #include <vector>
 
 namespace vibrel::platform {
@@ -62,11 +63,6 @@ class DropTarget final : public ComObject<IDropTarget> {
   std::function<void(const DragEvent&)> drag_;
 };
 
-BOOL CALLBACK collect_window(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
 }  // namespace
 
 ComPtr<IDropTarget> make_webview2_drop_target(HWND window,
@@ -74,20 +70,13 @@ ComPtr<IDropTarget> make_webview2_drop_target(HWND window,
   return adopt<IDropTarget>(new DropTarget(window, std::move(drag)));
 }
 
-HRESULT attach_webview2_drops(HWND host, std::function<void(const DragEvent&)> drag,
-                              EventRegistrations& registrations) {
+void attach_webview2_drops(HWND host, std::function<void(const DragEvent&)> drag,
+                           EventRegistrations& registrations) {
   auto target = make_webview2_drop_target(host, std::move(drag));
-  std::vector<HWND> windows{host};
-  EnumChildWindows(host, collect_window, reinterpret_cast<LPARAM>(&windows));
-  for (HWND window : windows) {
-    RevokeDragDrop(window);  // the engine's own, where it has one
-    HRESULT result = RegisterDragDrop(window, target.Get());
-    if (FAILED(result)) return result;
-    registrations.on_clear([window] {
-      if (IsWindow(window)) RevokeDragDrop(window);
-    });
-  }
-  return S_OK;
+  if (FAILED(RegisterDragDrop(host, target.Get()))) return;
+  registrations.on_clear([host] {
+    if (IsWindow(host)) RevokeDragDrop(host);
+  });
 }
 
 }  // namespace vibrel::platform

@@ -1,10 +1,11 @@
 #pragma once
-// Files dragged onto the view are the host's, not the engine's: the engine's
-// own drop targets on the host window and the windows inside it are revoked
-// and replaced by the host's, which turns each drag into events (entered,
-// over, dropped with the file paths, left) for the view's drag handler and
-// reports every drag as handled. The page neither navigates to a dropped file
-// nor sees it.
+// Files dragged onto the view are not the page's: the engine is told to take
+// no drops from outside (AllowExternalDrop), so the page neither navigates to
+// a dropped file nor sees it, while drag and drop inside the page keeps
+// working. The engine's own windows are left alone. The host window takes
+// what reaches it, turning each drag into events (entered, over, dropped with
+// the file paths, left) for the view's drag handler, as far as it can: a host
+// that cannot take drops makes no view fail.
 
 #include <functional>
 
@@ -17,9 +18,9 @@ namespace vibrel::platform {
 ComPtr<IDropTarget> make_webview2_drop_target(HWND window,
                                               std::function<void(const DragEvent&)> drag);
 
-// Puts the host's drop target on `host` and every window inside it, and takes
-// it away again with the other registrations.
-HRESULT attach_webview2_drops(HWND host, std::function<void(const DragEvent&)> drag,
-                              EventRegistrations& registrations);
+// Puts the host's drop target on `host`, where it can, and takes it away
+// again with the other registrations.
+void attach_webview2_drops(HWND host, std::function<void(const DragEvent&)> drag,
+                           EventRegistrations& registrations);
 
 }  // namespace vibrel::platform

@@ -2,7 +2,9 @@
 
 #include <shlwapi.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 namespace vibrel::platform {
 namespace {
@@ -31,6 +33,66 @@ std::wstring header_list(const SchemeResponse& response) {
     out += name + ": " + value;
   }
   return to_wide(out);
+}
+
+// Puts `response` on the request. A deferral completed without one lets the
+// request go to the network, so when the answer cannot be made, a bare error
+// takes its place.
+void answer_request(ICoreWebView2Environment* environment,
+                    ICoreWebView2WebResourceRequestedEventArgs* args,
+                    const SchemeResponse& response) {
+  ComPtr<IStream> body =
+      adopt(SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
+                              static_cast<UINT>(response.body.size())));
+  ComPtr<ICoreWebView2WebResourceResponse> answer;
+  if (body &&
+      SUCCEEDED(environment->CreateWebResourceResponse(body.Get(), response.status,
+                                                       reason_phrase(response.status),
+                                                       header_list(response).c_str(), &answer)) &&
+      answer && SUCCEEDED(args->put_Response(answer.Get()))) {
+    return;
+  }
+  answer.Reset();
+  if (SUCCEEDED(
+          environment->CreateWebResourceResponse(nullptr, 500, reason_phrase(500), L"", &answer)) &&
+      answer) {
+    args->put_Response(answer.Get());
+  }
+}
+
+bool ported_local(const std::string& address) {
+  constexpr std::string_view prefix = "http://vibrel.localhost:";
+  if (address.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Every request of the local origin, from any document, frame or worker: the
+// older filter call leaves out workers and frames of other origins, whose
+// requests would then reach the network.
+HRESULT add_filter(ICoreWebView2* view, const wchar_t* filter, EventRegistrations& registrations) {
+  ComPtr<ICoreWebView2> kept(view);
+  if (auto view22 = query<ICoreWebView2_22>(view, IID_ICoreWebView2_22)) {
+    HRESULT result = view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    if (FAILED(result)) return result;
+    registrations.on_clear([view22, filter] {
+      view22->RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+          filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    });
+    return S_OK;
+  }
+  HRESULT result =
+      view->AddWebResourceRequestedFilter(filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  if (FAILED(result)) return result;
+  registrations.on_clear([kept, filter] {
+    kept->RemoveWebResourceRequestedFilter(filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  });
+  return S_OK;
 }
 
 class WebView2SchemeResponder final : public SchemeResponder {
@@ -70,15 +132,7 @@ class WebView2SchemeResponder final : public SchemeResponder {
   };
 
   static void finish(Parts& parts, const SchemeResponse& response) {
-    ComPtr<IStream> body =
-        adopt(SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
-                                static_cast<UINT>(response.body.size())));
-    ComPtr<ICoreWebView2WebResourceResponse> answer;
-    if (body && SUCCEEDED(parts.environment->CreateWebResourceResponse(
-                    body.Get(), response.status, reason_phrase(response.status),
-                    header_list(response).c_str(), &answer))) {
-      parts.args->put_Response(answer.Get());
-    }
+    answer_request(parts.environment.Get(), parts.args.Get(), response);
     parts.deferral->Complete();
   }
 
@@ -93,14 +147,9 @@ HRESULT attach_webview2_local_requests(ICoreWebView2* view, ICoreWebView2Environ
                                        std::shared_ptr<UiThreadQueue> ui_thread,
                                        EventRegistrations& registrations) {
   if (!handlers.local_request) return S_OK;
-  HRESULT result = view->AddWebResourceRequestedFilter(kLocalOriginFilter,
-                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  if (FAILED(result)) return result;
-  ComPtr<ICoreWebView2> kept(view);
-  registrations.on_clear([kept] {
-    kept->RemoveWebResourceRequestedFilter(kLocalOriginFilter,
-                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  });
+  for (const wchar_t* filter : {kLocalOriginFilter, kPortedLocalFilter}) {
+    if (HRESULT result = add_filter(view, filter, registrations); FAILED(result)) return result;
+  }
   auto requested = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
       IID_ICoreWebView2WebResourceRequestedEventHandler,
       [&handlers, environment = ComPtr<ICoreWebView2Environment>(environment),
@@ -113,6 +162,10 @@ HRESULT attach_webview2_local_requests(ICoreWebView2* view, ICoreWebView2Environ
         got = request->get_Uri(&uri);
         if (FAILED(got)) return got;
         std::string address = take_co_string(uri);
+        if (ported_local(address)) {
+          answer_request(environment.Get(), args, SchemeResponse{404, {}, {}});
+          return S_OK;
+        }
         ComPtr<ICoreWebView2Deferral> deferral;
         got = args->GetDeferral(&deferral);
         if (FAILED(got) || !deferral) return FAILED(got) ? got : E_POINTER;

@@ -18,6 +18,9 @@ namespace vibrel::platform {
 
 // The local origin's requests, as the engine's filter writes them.
 inline constexpr wchar_t kLocalOriginFilter[] = L"http://vibrel.localhost/*";
+// The local host with a port of its own is another site, served by whatever
+// listens there: caught too, and answered "not found" without reaching it.
+inline constexpr wchar_t kPortedLocalFilter[] = L"http://vibrel.localhost:*";
 
 HRESULT attach_webview2_local_requests(ICoreWebView2* view, ICoreWebView2Environment* environment,
                                        const WebViewHandlers& handlers,

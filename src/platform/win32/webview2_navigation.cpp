@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/win32/webview2_sender.h"
+
 namespace vibrel::platform {
 namespace {
 
@@ -40,18 +42,34 @@ bool becomes_request(const std::string& uri) {
   return scheme == "http" || scheme == "https";
 }
 
+// Whether the document that asked for a new window is the page or a frame of
+// the page's own origin. Runtimes that cannot tell keep the engine's word.
+bool opened_by_page(ICoreWebView2* view, ICoreWebView2NewWindowRequestedEventArgs* args) {
+  auto args3 = query<ICoreWebView2NewWindowRequestedEventArgs3>(
+      args, IID_ICoreWebView2NewWindowRequestedEventArgs3);
+  if (!args3) return true;
+  ComPtr<ICoreWebView2FrameInfo> frame;
+  if (FAILED(args3->get_OriginalSourceFrameInfo(&frame)) || !frame) return false;
+  LPWSTR source = nullptr;
+  if (FAILED(frame->get_Source(&source)) || !source) return false;
+  return webview2_sent_by_page(take_co_string(source), webview2_current_source(view));
+}
+
 }  // namespace
 
 HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& handlers,
                                    NavigationObserver observer, EventRegistrations& registrations) {
   auto main_frame = make_handler<ICoreWebView2NavigationStartingEventHandler>(
       IID_ICoreWebView2NavigationStartingEventHandler,
-      [&handlers, observer = std::move(observer)](ICoreWebView2*,
-                                                  ICoreWebView2NavigationStartingEventArgs* args) {
+      [&handlers, observer = std::move(observer), initiator = Initiator::Page](
+          ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) mutable {
         Starting starting = read(args);
         if (observer.own && observer.own(starting.uri)) return S_OK;
+        if (starting.redirect == Redirect::No) {
+          initiator = observer.initiator ? observer.initiator(starting.uri) : Initiator::Page;
+        }
         NavigationRequest navigation{starting.uri, Frame::Main, starting.redirect,
-                                     starting.user_gesture};
+                                     starting.user_gesture, initiator};
         if (!ask(handlers, navigation)) return args->put_Cancel(TRUE);
         if (observer.proceeding) observer.proceeding(starting.uri);
         return S_OK;
@@ -82,6 +100,10 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
         // Handled without a new view: no window ever opens.
         HRESULT handled = args->put_Handled(TRUE);
         if (FAILED(handled) || !handlers.new_window_requested) return handled;
+        // The engine takes a window.open in any frame's click handler for
+        // the user's: a frame of another site is refused here, before any
+        // of its requests is judged as the page's.
+        if (!opened_by_page(sender, args)) return S_OK;
         NewWindowRequest request;
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;

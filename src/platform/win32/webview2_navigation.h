@@ -22,6 +22,10 @@ struct NavigationObserver {
   // Consulted first: true when the navigation is the view's own (a page of
   // the program it was told to show), which goes ahead unjudged.
   std::function<bool(const std::string& uri)> own;
+  // Who started a navigation that is not a redirect hop (a hop keeps its
+  // navigation's): the program, for the address it just told the view to
+  // load, or else the page.
+  std::function<Initiator(const std::string& uri)> initiator;
   // A navigation that was judged and goes ahead.
   std::function<void(const std::string& uri)> proceeding;
 };

@@ -21,18 +21,42 @@ std::optional<ProcessEnd> webview2_process_end(
 
 HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandlers& handlers,
                                        EventRegistrations& registrations) {
+  // The engine says "unresponsive" again every few seconds while the page
+  // hangs, and never says when it answers again. A script of nothing, run in
+  // the page, says it: its completion comes once the page's process runs
+  // again (or fails once it is gone), and a brief stall is not taken for a hang.
+  struct Hang {
+    bool unresponsive = false;
+    bool probing = false;
+    bool detached = false;
+  };
+  auto hang = std::make_shared<Hang>();
+  registrations.on_clear([hang] { hang->detached = true; });
+  auto tell = [&handlers](bool responsive) {
+    if (!handlers.responsiveness_changed) return;
+    run_guarded("the responsiveness handler", [&] { handlers.responsiveness_changed(responsive); });
+  };
   auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
       IID_ICoreWebView2ProcessFailedEventHandler,
-      [&handlers](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+      [&handlers, hang, tell](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
         HRESULT got = args->get_ProcessFailedKind(&kind);
         if (FAILED(got)) return got;
         if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
-          if (handlers.responsiveness_changed) {
-            run_guarded("the responsiveness handler",
-                        [&] { handlers.responsiveness_changed(false); });
-          }
+          if (!std::exchange(hang->unresponsive, true)) tell(false);
+          if (hang->probing) return S_OK;
+          auto answered = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+              IID_ICoreWebView2ExecuteScriptCompletedHandler, [hang, tell](HRESULT, LPCWSTR) {
+                hang->probing = false;
+                if (hang->detached || !std::exchange(hang->unresponsive, false)) return S_OK;
+                tell(true);
+                return S_OK;
+              });
+          hang->probing = SUCCEEDED(sender->ExecuteScript(L"0", answered.Get()));
           return S_OK;
+        }
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+          hang->unresponsive = false;
         }
         std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason;
         if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(

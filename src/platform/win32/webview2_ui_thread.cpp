@@ -5,6 +5,10 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VibrelWebView2Queue";
 constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT kEnd = WM_APP + 2;
+// Set on the window once its queue is closed: tasks that still reach it are
+// let go there, on the user-interface thread, without running.
+constexpr LONG_PTR kClosed = 1;
 
 }  // namespace
 
@@ -25,35 +29,41 @@ std::shared_ptr<UiThreadQueue> UiThreadQueue::create() {
   return std::shared_ptr<UiThreadQueue>(new UiThreadQueue(window));
 }
 
-UiThreadQueue::~UiThreadQueue() { close(); }
+// The last holder may be on any thread: the window, and the tasks still
+// posted to it, go on the user-interface thread, in order.
+UiThreadQueue::~UiThreadQueue() { PostMessageW(window_, kEnd, 0, 0); }
 
+// Once closed, a task posted from a worker (an answer that comes after its
+// view is gone) still travels to the user-interface thread to be let go: what
+// it holds (a view, event arguments, a deferral) is the engine's, and must
+// not be released on the worker.
 void UiThreadQueue::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  if (!window_) return;
   auto* kept = new std::function<void()>(std::move(task));
   if (!PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(kept))) delete kept;
 }
 
 void UiThreadQueue::close() {
-  HWND window;
-  {
-    std::lock_guard lock(mutex_);
-    window = window_;
-    window_ = nullptr;
-  }
-  if (!window) return;
+  std::lock_guard lock(mutex_);
+  if (GetWindowLongPtrW(window_, GWLP_USERDATA) == kClosed) return;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, kClosed);
   MSG message;
-  while (PeekMessageW(&message, window, kRunTask, kRunTask, PM_REMOVE)) {
+  while (PeekMessageW(&message, window_, kRunTask, kRunTask, PM_REMOVE)) {
     delete reinterpret_cast<std::function<void()>*>(message.lParam);
   }
-  DestroyWindow(window);
 }
 
 LRESULT CALLBACK UiThreadQueue::window_procedure(HWND window, UINT message, WPARAM wparam,
                                                  LPARAM lparam) {
+  if (message == kEnd) {
+    DestroyWindow(window);
+    return 0;
+  }
   if (message != kRunTask) return DefWindowProcW(window, message, wparam, lparam);
   auto* task = reinterpret_cast<std::function<void()>*>(lparam);
-  run_guarded("a task for the user-interface thread", [&] { (*task)(); });
+  if (GetWindowLongPtrW(window, GWLP_USERDATA) != kClosed) {
+    run_guarded("a task for the user-interface thread", [&] { (*task)(); });
+  }
   delete task;
   return 0;
 }

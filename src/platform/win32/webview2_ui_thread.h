@@ -20,7 +20,7 @@ class UiThreadQueue {
   UiThreadQueue& operator=(const UiThreadQueue&) = delete;
 
   // Any thread: runs `task` on the user-interface thread when its messages are
-  // next dispatched, or drops it once the queue is closed.
+  // next dispatched; once the queue is closed, lets it go there unrun.
   void post(std::function<void()> task);
   // On the user-interface thread: drops what is queued and what comes later.
   void close();
@@ -29,8 +29,8 @@ class UiThreadQueue {
   explicit UiThreadQueue(HWND window) : window_(window) {}
   static LRESULT CALLBACK window_procedure(HWND, UINT, WPARAM, LPARAM);
 
-  std::mutex mutex_;
-  HWND window_;
+  std::mutex mutex_;  // one post or close at a time
+  const HWND window_;
 };
 
 }  // namespace vibrel::platform

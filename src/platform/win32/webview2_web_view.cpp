@@ -16,6 +16,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "url/url.h"
 
 namespace vibrel::platform {
 namespace {
@@ -44,6 +45,20 @@ std::expected<ComPtr<ICoreWebView2Controller>, Error> create_controller(
   if (!controller)
     return std::unexpected(engine_error("cannot create the controller", controller.error()));
   return std::move(*controller);
+}
+
+// What the engine names a page given to NavigateToString as it starts.
+bool program_page_address(const std::string& uri) {
+  return uri == "about:blank" || uri.starts_with("data:text/html");
+}
+
+// The engine reports the address it loads in its own spelling ("https://a.b"
+// becomes "https://a.b/").
+bool same_address(const std::string& asked, const std::string& reported) {
+  auto left = url::parse(asked);
+  auto right = url::parse(reported);
+  if (!left || !right) return asked == reported;
+  return left->href() == right->href();
 }
 
 class WebView2WebView final : public WebView {
@@ -113,12 +128,15 @@ class WebView2WebView final : public WebView {
 
     if (auto attached = attach_all(context); !attached) return attached;
     if (auto added = add_page_scripts(); !added) return added;
+    if (!host_->hwnd())
+      return std::unexpected(Error{"the window closed before its web view was made"});
 
     host_->set_events({
         .resized = [this](RECT bounds) { controller_->put_Bounds(bounds); },
         .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
         .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
     });
+    program_load_ = config_.start_url;
     if (auto result =
             step("cannot load the start page", view_->Navigate(to_wide(config_.start_url).c_str()));
         !result) {
@@ -133,6 +151,7 @@ class WebView2WebView final : public WebView {
 
   void load_uri(const std::string& uri) override {
     program_page_for_.reset();
+    program_load_ = uri;
     view_->Navigate(to_wide(uri).c_str());
   }
 
@@ -149,13 +168,19 @@ class WebView2WebView final : public WebView {
       load_uri(address);
       return;
     }
+    program_load_ = current_uri();
     view_->Reload();
   }
 
   void show_program_page(const std::string& html, const std::string& uri) override {
     program_page_for_ = uri;
     program_page_pending_ = true;
-    view_->NavigateToString(to_wide(html).c_str());
+    // Too long a page (the engine takes 2 MB at most) is refused: the view
+    // stays where it was, and says so.
+    if (FAILED(view_->NavigateToString(to_wide(html).c_str()))) {
+      program_page_for_.reset();
+      program_page_pending_ = false;
+    }
   }
 
   // The engine has no call that ends a page's process as such; the page is
@@ -172,27 +197,40 @@ class WebView2WebView final : public WebView {
 
   std::expected<void, Error> attach_all(WebView2EngineContext& context) {
     const WebViewHandlers& handlers = config_.handlers;
-    if (auto result = step("cannot take over drops",
-                           attach_webview2_drops(host_->hwnd(), handlers.drag, drops_));
-        !result) {
-      return result;
-    }
+    attach_webview2_drops(host_->hwnd(), handlers.drag, drops_);
     NavigationObserver observer{
-        .own = [this](const std::string&) { return std::exchange(program_page_pending_, false); },
-        .proceeding = [this](const std::string&) { program_page_for_.reset(); },
+        .own =
+            [this](const std::string& uri) {
+              // Only the engine's own address for a page given as text: a
+              // page's navigation that comes first is judged as any other.
+              if (!program_page_pending_ || !program_page_address(uri)) return false;
+              program_page_pending_ = false;
+              ++document_->generation;
+              return true;
+            },
+        .initiator =
+            [this](const std::string& uri) {
+              auto load = std::exchange(program_load_, std::nullopt);
+              return load && same_address(*load, uri) ? Initiator::Program : Initiator::Page;
+            },
+        .proceeding =
+            [this](const std::string&) {
+              ++document_->generation;
+              program_page_for_.reset();
+            },
     };
     auto full_screen =
         handlers.full_screen_changed ? handlers.full_screen_changed : set_full_screen_;
-    auto destroy_host = [this] {
-      drops_.clear();
-      host_->destroy();
-    };
     auto closed = [this] {
       // Told outside the engine's callback: the handler may drop this view.
       ui_thread_->post([this] {
         auto close_requested = config_.handlers.close_requested;
         if (close_requested) close_requested();
       });
+    };
+    auto acted = [this] {
+      user_acted_at_ = std::chrono::steady_clock::now();
+      if (config_.handlers.user_acted) config_.handlers.user_acted();
     };
     struct Attachment {
       const char* what;
@@ -205,13 +243,15 @@ class WebView2WebView final : public WebView {
          attach_webview2_local_requests(view_.Get(), context.environment(), handlers, ui_thread_,
                                         registrations_)},
         {"cannot open the bridge",
-         attach_webview2_bridge(view_.Get(), handlers, ui_thread_, registrations_)},
+         attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
+                                registrations_)},
         {"cannot take over downloads",
-         attach_webview2_downloads(view_.Get(), handlers, registrations_)},
+         attach_webview2_downloads(
+             view_.Get(), handlers, [this] { return user_acted_at_; }, registrations_)},
         {"cannot watch full screen",
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
-        {"cannot watch page close", attach_webview2_close(view_.Get(), std::move(destroy_host),
-                                                          std::move(closed), registrations_)},
+        {"cannot watch page close",
+         attach_webview2_close(view_.Get(), std::move(closed), registrations_)},
         {"cannot watch the page's process",
          attach_webview2_process_failed(view_.Get(), handlers, registrations_)},
     };
@@ -261,6 +301,12 @@ class WebView2WebView final : public WebView {
   // The address a page of the program stands in for, while one is shown.
   std::optional<std::string> program_page_for_;
   bool program_page_pending_ = false;
+  // The address the program itself last told the view to load, until its
+  // navigation starts.
+  std::optional<std::string> program_load_;
+  // The user's last key press or click in the page.
+  std::optional<std::chrono::steady_clock::time_point> user_acted_at_;
+  std::shared_ptr<BridgeDocument> document_ = std::make_shared<BridgeDocument>();
   EventRegistrations drops_;
   EventRegistrations registrations_;
 };

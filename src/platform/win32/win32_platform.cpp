@@ -23,6 +23,7 @@ std::expected<void, Error> Win32Platform::create_event_loop() {
   auto loop = Win32EventLoop::create();
   if (!loop) return std::unexpected(loop.error());
   loop_ = std::move(*loop);
+  main_thread_ = ::GetCurrentThreadId();
   return {};
 }
 
@@ -41,11 +42,12 @@ std::unique_ptr<Timer> Win32Platform::start_timer(std::chrono::milliseconds dela
   return loop_->start_timer(delay, std::move(task));
 }
 
-// Windows has no single-instance rule for this program: every launch is its
-// own instance.
-std::expected<InstanceRole, Error> Win32Platform::claim_instance(const std::string&,
-                                                                 std::function<void()>) {
-  return InstanceRole::Primary;
+std::expected<InstanceRole, Error> Win32Platform::claim_instance(
+    const std::string& application_id, std::function<void()> window_requested) {
+  auto instance = claim_win32_instance(application_id, std::move(window_requested));
+  if (!instance) return std::unexpected(instance.error());
+  if (instance->claim) instance_ = std::move(instance->claim);
+  return instance->role;
 }
 
 std::expected<std::unique_ptr<Window>, Error> Win32Platform::create_window(

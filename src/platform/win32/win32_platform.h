@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/win32/make_win32_platform.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_instance.h"
 
 namespace vibrel::platform {
 
@@ -53,6 +54,8 @@ class Win32Platform final : public Platform {
 
  private:
   std::unique_ptr<Win32EventLoop> loop_;
+  DWORD main_thread_ = 0;  // the event loop's
+  std::unique_ptr<Win32InstanceClaim> instance_;
 };
 
 }  // namespace vibrel::platform

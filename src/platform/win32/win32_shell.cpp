@@ -52,6 +52,25 @@ std::optional<std::wstring> wide(const std::optional<std::string>& text) {
   return utf8_to_utf16(*text);
 }
 
+std::expected<void, ShellError> execute(const ShellRequest& request) {
+  auto verb = wide(request.verb);
+  std::wstring file = utf8_to_utf16(request.file);
+  auto parameters = wide(request.parameters);
+  auto class_name = wide(request.class_name);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = 0;
+  info.hwnd = nullptr;
+  info.lpVerb = or_null(verb);
+  info.lpFile = file.c_str();
+  info.lpParameters = or_null(parameters);
+  info.lpDirectory = nullptr;
+  info.nShow = request.show;
+  info.lpClass = or_null(class_name);  // set although fMask does not ask for it
+  if (!::ShellExecuteExW(&info)) return std::unexpected(last_error());
+  return {};
+}
+
 }  // namespace
 
 PathKind Win32Platform::probe_path(const std::string& path) {
@@ -103,23 +122,18 @@ std::expected<void, ShellError> Win32Platform::open_folder_and_select_items(
   return {};
 }
 
+// On the main thread the call is the hand-off of a navigation the engine is
+// still asking about: the shell may show its own dialogs ("no program opens
+// this address"), and modal UI inside an engine event is not supported. The
+// navigation is cancelled first; the shell runs once the event loop is back
+// in charge, and its failure has no one left to tell. Other threads (the
+// launcher's commands) wait for it and hear how it went.
 std::expected<void, ShellError> Win32Platform::shell_execute(const ShellRequest& request) {
-  auto verb = wide(request.verb);
-  std::wstring file = utf8_to_utf16(request.file);
-  auto parameters = wide(request.parameters);
-  auto class_name = wide(request.class_name);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = 0;
-  info.hwnd = nullptr;
-  info.lpVerb = or_null(verb);
-  info.lpFile = file.c_str();
-  info.lpParameters = or_null(parameters);
-  info.lpDirectory = nullptr;
-  info.nShow = request.show;
-  info.lpClass = or_null(class_name);  // set although fMask does not ask for it
-  if (!::ShellExecuteExW(&info)) return std::unexpected(last_error());
-  return {};
+  if (loop_ && ::GetCurrentThreadId() == main_thread_) {
+    loop_->post([request] { (void)execute(request); });
+    return {};
+  }
+  return execute(request);
 }
 
 }  // namespace vibrel::platform

@@ -130,7 +130,17 @@ class Win32TopLevel final : public Window {
   std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
                                                                  WebViewConfig config) override {
     if (!window_) return std::unexpected(Error{"the window no longer exists"});
-    return create_hosted_web_view(context, window_, std::move(config));
+    // Making the view waits for the engine while messages are dispatched: a
+    // close meanwhile would free this window, and the record that is about
+    // to take the view, under the creation. It is held, and asked again once
+    // the view is made.
+    ++creating_;
+    auto view = create_hosted_web_view(context, window_, std::move(config));
+    --creating_;
+    if (creating_ == 0 && std::exchange(close_held_, false) && window_) {
+      ::PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+    return view;
   }
 
  private:
@@ -219,6 +229,12 @@ class Win32TopLevel final : public Window {
       case WM_MOVE:
         report_window_placement(window, self->attributes_);
         break;
+      case WM_CLOSE:
+        if (self->creating_ > 0) {
+          self->close_held_ = true;
+          return 0;
+        }
+        break;
       case WM_SETFOCUS:
         if (HWND child = ::GetWindow(window, GW_CHILD)) ::SetFocus(child);
         return 0;
@@ -236,6 +252,8 @@ class Win32TopLevel final : public Window {
   HWND window_ = nullptr;
   IconHandle icon_;
   bool full_screen_ = false;
+  int creating_ = 0;  // web views being made in it
+  bool close_held_ = false;
   DWORD saved_style_ = 0;
   WINDOWPLACEMENT saved_placement_{};
 };
