@@ -2,8 +2,9 @@
 # Builds and runs every test: the unit tests and the real-engine tests (under
 # Xvfb when there is no display), all of them again under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a short
-# while, the Windows build's tests under Wine, the package built twice from two
-# folders (the two must agree byte for byte) and the package installed.
+# while, the Windows build's tests under Wine, vibrel.exe and the package each
+# built twice from two folders (the two must agree byte for byte) and the package
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -56,6 +57,9 @@ windows_status=0
 ctest --preset windows || windows_status=$?
 scripts/wine-run.sh --prefix build-windows/wine --stop
 [ $windows_status -eq 0 ]
+# vibrel.exe of this commit, the one above and one built again in a fresh
+# clone at another place, must come out the same.
+scripts/windows-reproducibility-test.sh
 
 # The package of this commit, built here and again in a fresh clone at another
 # place, must come out the same; the package test below reuses the first.
