@@ -195,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(, StartApplicationFatal, testing::ValuesIn(kFatalCases)
 // there is now, and what the user does to it is what the next start reads; a
 // later window takes the size but leaves the place to the window system.
 TEST(StartApplicationPlacement, TheMainWindowOpensAsLeftAndKeepsWhereTheUserPutIt) {
-  auto data = std::filesystem::temp_directory_path() /
-              ("vibrel-start-test-placement-" + std::to_string(::getpid()));
+  // One name for the test and the run it watches: on Windows that run is
+  // another process, with a process id of its own.
+  auto data = std::filesystem::temp_directory_path() / "vibrel-start-test-placement";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data / "com.myvibrel.app");
   // Left on a monitor since unplugged.
@@ -217,8 +218,11 @@ TEST(StartApplicationPlacement, TheMainWindowOpensAsLeftAndKeepsWhereTheUserPutI
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
               output_matches("^call: create_window \"Vibrel\" 1000x700 min 900x600 at 460,190\n$"));
 
-  std::ifstream written(data / "com.myvibrel.app" / "window-placement.json");
-  std::string text{std::istreambuf_iterator<char>(written), {}};
+  std::string text;
+  {
+    std::ifstream written(data / "com.myvibrel.app" / "window-placement.json");
+    text.assign(std::istreambuf_iterator<char>(written), {});
+  }
   EXPECT_THAT(text, testing::HasSubstr(R"("width": 1100.0)"));
   EXPECT_THAT(text, testing::HasSubstr(R"("x": 20.0)"));
   EXPECT_THAT(text, testing::HasSubstr(R"("maximized": true)"));
