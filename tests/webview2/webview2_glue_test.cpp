@@ -17,6 +17,7 @@
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/win32_credentials_dialog.h"
+#include "platform/win32/win32_screen_notice.h"
 #include "platform/win32/win32_window.h"
 #include "scripted_webview2_engine.h"
 #include "webview2_test_window.h"
@@ -871,6 +872,16 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
   std::filesystem::remove_all(folder);
 }
 
+// Pumps messages until `done`, or gives up after a long while.
+template <typename Done>
+bool pump_until(Done done) {
+  for (int i = 0; i < 1000 && !done(); ++i) {
+    pump_pending_messages();
+    Sleep(10);
+  }
+  return done();
+}
+
 TEST_F(WebView2ViewTest, FullScreenContentTakesTheWindowFullScreenAndBack) {
   auto view = make();
   ASSERT_TRUE(view);
@@ -1016,16 +1027,6 @@ TEST_F(WebView2SignInTest, TheDialogIsWithdrawnWhenThePageOrTheViewGoes) {
   EXPECT_EQ(last->deferral->completed, 1);
 }
 
-// Pumps messages until `done`, or gives up after a long while.
-template <typename Done>
-bool pump_until(Done done) {
-  for (int i = 0; i < 1000 && !done(); ++i) {
-    pump_pending_messages();
-    Sleep(10);
-  }
-  return done();
-}
-
 // The program's own dialog: the host only, nothing answered while it is new,
 // Enter signs in with what was typed, Esc and the owner going cancel.
 TEST(WebView2SignInDialog, ItNamesTheHostIgnoresTheFirstMomentAndAnswersOnce) {
@@ -1078,6 +1079,53 @@ TEST(WebView2SignInDialog, ItNamesTheHostIgnoresTheFirstMomentAndAnswersOnce) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(answers.size(), 1u);
   }
+}
+
+// A page in full screen is named over the content for a few seconds, in a
+// notice that takes neither the focus nor the clicks. The engine does not say
+// which document asked: the page's site is named.
+TEST_F(WebView2ViewTest, FullScreenIsNamedInANoticeThatTakesNoFocusAndGoesByItself) {
+  auto view = make();
+  ASSERT_TRUE(view);
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  HWND host = GetParent(rig_.engine.controller->engine_window);
+  SetFocus(host);
+  HWND focused = GetFocus();
+  HWND active = GetActiveWindow();
+  auto full_screen = [&](bool contains) {
+    engine_view().contains_full_screen_element = contains;
+    engine_view().ContainsFullScreenElementChanged.raise(rig_.engine.view.Get(), nullptr);
+  };
+  auto notice = [] { return FindWindowW(platform::kScreenNoticeClassName, nullptr); };
+
+  full_screen(true);
+  HWND shown = notice();
+  ASSERT_TRUE(shown);
+  wchar_t text[128] = {};
+  GetWindowTextW(shown, text, 128);
+  EXPECT_STREQ(text, L"myvibrel.com is full screen \u2014 press Esc to exit");
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_EQ(GetWindow(shown, GW_OWNER), rig_.window.hwnd());
+  LONG ex_style = GetWindowLongW(shown, GWL_EXSTYLE);
+  EXPECT_EQ(ex_style & (WS_EX_NOACTIVATE | WS_EX_TRANSPARENT),
+            WS_EX_NOACTIVATE | WS_EX_TRANSPARENT);
+  EXPECT_EQ(GetFocus(), focused);
+  EXPECT_EQ(GetActiveWindow(), active);
+  RECT over{}, place{};
+  GetWindowRect(host, &over);
+  GetWindowRect(shown, &place);
+  EXPECT_TRUE(place.left >= over.left && place.right <= over.right && place.top >= over.top);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(shown); }));
+
+  // Out of full screen, or the view gone: the notice goes at once.
+  full_screen(true);
+  ASSERT_TRUE(notice());
+  full_screen(false);
+  EXPECT_FALSE(notice());
+  full_screen(true);
+  ASSERT_TRUE(notice());
+  view.reset();
+  EXPECT_FALSE(notice());
 }
 
 // window.close() is the owner's to answer (the page's own closes the window

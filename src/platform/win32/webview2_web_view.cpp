@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_notice.h"
 #include "platform/win32/webview2_authentication.h"
 #include "platform/win32/webview2_bridge.h"
 #include "platform/win32/webview2_close.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
 
 namespace vibrel::platform {
@@ -62,6 +64,13 @@ bool same_address(const std::string& asked, const std::string& reported) {
   return left->href() == right->href();
 }
 
+// How the notice names a page's site: by its host.
+std::string site_name(const std::string& uri) {
+  auto parsed = url::parse(uri);
+  if (!parsed || !parsed->host() || parsed->host()->empty()) return kUnnamedFramedSite;
+  return *parsed->host();
+}
+
 class WebView2WebView final : public WebView {
  public:
   WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
@@ -72,6 +81,7 @@ class WebView2WebView final : public WebView {
 
   ~WebView2WebView() override {
     if (authentication_) authentication_->end();
+    notice_.hide();
     drops_.clear();
     registrations_.clear();
     if (controller_) controller_->Close();
@@ -137,7 +147,11 @@ class WebView2WebView final : public WebView {
       return std::unexpected(Error{"the window closed before its web view was made"});
 
     host_->set_events({
-        .resized = [this](RECT bounds) { controller_->put_Bounds(bounds); },
+        .resized =
+            [this](RECT bounds) {
+              controller_->put_Bounds(bounds);
+              notice_.place();
+            },
         .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
         .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
     });
@@ -226,8 +240,17 @@ class WebView2WebView final : public WebView {
               if (redirect == Redirect::No) authentication_->page_load_started();
             },
     };
-    auto full_screen =
-        handlers.full_screen_changed ? handlers.full_screen_changed : set_full_screen_;
+    auto full_screen = [this, set = handlers.full_screen_changed ? handlers.full_screen_changed
+                                                                 : set_full_screen_](bool full) {
+      if (set) set(full);
+      // The engine does not say which document asked: a framed site's full
+      // screen is named by the page's site.
+      if (full && host_->hwnd()) {
+        notice_.show(host_->hwnd(), full_screen_notice(site_name(current_uri())));
+      } else {
+        notice_.hide();
+      }
+    };
     auto closed = [this] {
       // Told outside the engine's callback: the handler may drop this view.
       ui_thread_->post([this] {
@@ -306,6 +329,7 @@ class WebView2WebView final : public WebView {
   std::function<void(bool)> set_full_screen_;
   CredentialsAsker ask_credentials_;
   std::unique_ptr<WebView2Authentication> authentication_;
+  ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
   std::unique_ptr<WebView2HostWindow> host_;
