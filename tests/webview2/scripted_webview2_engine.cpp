@@ -209,6 +209,46 @@ HRESULT ScriptedProcessFailedArgs::get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON
   return S_OK;
 }
 
+HRESULT ScriptedBasicAuthenticationResponse::get_UserName(LPWSTR* value) {
+  return co_string(user_name.value_or(L""), value);
+}
+HRESULT ScriptedBasicAuthenticationResponse::put_UserName(LPCWSTR value) {
+  user_name = value;
+  return S_OK;
+}
+HRESULT ScriptedBasicAuthenticationResponse::get_Password(LPWSTR* value) {
+  return co_string(password.value_or(L""), value);
+}
+HRESULT ScriptedBasicAuthenticationResponse::put_Password(LPCWSTR value) {
+  password = value;
+  return S_OK;
+}
+
+ScriptedBasicAuthenticationArgs::ScriptedBasicAuthenticationArgs(std::wstring uri)
+    : Scripted({IID_ICoreWebView2BasicAuthenticationRequestedEventArgs}),
+      response(make_scripted<ScriptedBasicAuthenticationResponse>()),
+      uri_(std::move(uri)) {}
+HRESULT ScriptedBasicAuthenticationArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedBasicAuthenticationArgs::get_Challenge(LPWSTR*) {
+  return unscripted("get_Challenge, the site's own words");
+}
+HRESULT ScriptedBasicAuthenticationArgs::get_Response(
+    ICoreWebView2BasicAuthenticationResponse** out) {
+  return give(response, out);
+}
+HRESULT ScriptedBasicAuthenticationArgs::get_Cancel(BOOL* value) {
+  *value = cancelled;
+  return S_OK;
+}
+HRESULT ScriptedBasicAuthenticationArgs::put_Cancel(BOOL value) {
+  cancelled = value;
+  return S_OK;
+}
+HRESULT ScriptedBasicAuthenticationArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
+}
+
 // --- the engine's objects -------------------------------------------------------
 
 ScriptedSettings::ScriptedSettings(int level)
@@ -387,7 +427,7 @@ std::size_t ScriptedWebView::registered_handlers() const {
          NewWindowRequested.registered() + WebResourceRequested.registered() +
          WebMessageReceived.registered() + ContainsFullScreenElementChanged.registered() +
          WindowCloseRequested.registered() + ProcessFailed.registered() +
-         DownloadStarting.registered();
+         DownloadStarting.registered() + BasicAuthenticationRequested.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)

@@ -251,6 +251,41 @@ class ScriptedProcessFailedArgs final
   std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason_;
 };
 
+// The answer the glue fills in for a sign-in request.
+class ScriptedBasicAuthenticationResponse final
+    : public Scripted<ICoreWebView2BasicAuthenticationResponse> {
+ public:
+  ScriptedBasicAuthenticationResponse()
+      : Scripted({IID_ICoreWebView2BasicAuthenticationResponse}) {}
+  HRESULT STDMETHODCALLTYPE get_UserName(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE put_UserName(LPCWSTR value) override;
+  HRESULT STDMETHODCALLTYPE get_Password(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE put_Password(LPCWSTR value) override;
+  std::optional<std::wstring> user_name;
+  std::optional<std::wstring> password;
+};
+
+// A server's request for a user name and password. Its challenge (the realm
+// text) is the site's own words: the glue reading it fails the test.
+class ScriptedBasicAuthenticationArgs final
+    : public Scripted<ICoreWebView2BasicAuthenticationRequestedEventArgs> {
+ public:
+  explicit ScriptedBasicAuthenticationArgs(std::wstring uri);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_Challenge(LPWSTR* challenge) override;
+  HRESULT STDMETHODCALLTYPE
+  get_Response(ICoreWebView2BasicAuthenticationResponse** response) override;
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  bool cancelled = false;
+  ComPtr<ScriptedBasicAuthenticationResponse> response;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+
+ private:
+  std::wstring uri_;
+};
+
 // --- the engine's objects -------------------------------------------------------
 
 class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9> {
@@ -344,6 +379,8 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   VIBREL_SCRIPTED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
   VIBREL_SCRIPTED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   VIBREL_SCRIPTED_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(BasicAuthenticationRequested,
+                        ICoreWebView2BasicAuthenticationRequestedEventHandler)
 #undef VIBREL_SCRIPTED_EVENT
 
   // Every registration still in place, by event.

@@ -10,10 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/authentication_gate.h"
+#include "platform/site_permission_request.h"
 #include "platform/win32/webview2_bridge.h"
 #include "platform/win32/webview2_drops.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
+#include "platform/win32/win32_credentials_dialog.h"
+#include "platform/win32/win32_screen_notice.h"
 #include "platform/win32/win32_window.h"
 #include "scripted_webview2_engine.h"
 #include "webview2_test_window.h"
@@ -868,6 +872,16 @@ TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
   std::filesystem::remove_all(folder);
 }
 
+// Pumps messages until `done`, or gives up after a long while.
+template <typename Done>
+bool pump_until(Done done) {
+  for (int i = 0; i < 1000 && !done(); ++i) {
+    pump_pending_messages();
+    Sleep(10);
+  }
+  return done();
+}
+
 TEST_F(WebView2ViewTest, FullScreenContentTakesTheWindowFullScreenAndBack) {
   auto view = make();
   ASSERT_TRUE(view);
@@ -888,6 +902,230 @@ TEST_F(WebView2ViewTest, FullScreenContentTakesTheWindowFullScreenAndBack) {
   rig.engine.view->ContainsFullScreenElementChanged.raise(rig.engine.view.Get(), nullptr);
   EXPECT_THAT(handled, ElementsAre(true));
   EXPECT_TRUE(rig.full_screen_requests.empty());
+}
+
+// --- sign-in requests -----------------------------------------------------------
+
+// The dialogs the glue asked for, answered by the test.
+struct AskedCredentials {
+  struct Dialog final : platform::CredentialsDialog {
+    explicit Dialog(std::shared_ptr<bool> up) : up(std::move(up)) {}
+    ~Dialog() override { *up = false; }
+    std::shared_ptr<bool> up;
+  };
+  struct Ask {
+    std::string message;
+    platform::CredentialsAnswered answered;
+    std::shared_ptr<bool> up = std::make_shared<bool>(true);  // until the glue lets it go
+  };
+  std::vector<Ask> asks;
+
+  platform::CredentialsAsker asker() {
+    return [this](HWND owner, const std::string& message, platform::CredentialsAnswered answered) {
+      EXPECT_NE(owner, nullptr);
+      asks.push_back({message, std::move(answered)});
+      return std::make_unique<Dialog>(asks.back().up);
+    };
+  }
+};
+
+class WebView2SignInTest : public WebView2ViewTest {
+ protected:
+  void SetUp() override {
+    rig_.ask_credentials = asked_.asker();
+    view_ = make();
+    ASSERT_TRUE(view_);
+  }
+  ComPtr<ScriptedBasicAuthenticationArgs> request(const wchar_t* uri) {
+    auto args = make_scripted<ScriptedBasicAuthenticationArgs>(uri);
+    engine_view().BasicAuthenticationRequested.raise(rig_.engine.view.Get(), args.Get());
+    pump_pending_messages();
+    return args;
+  }
+  void navigate(const wchar_t* uri, bool redirected = false) {
+    auto args = make_scripted<ScriptedNavigationStartingArgs>(uri, redirected, true);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+  }
+
+  AskedCredentials asked_;
+  std::unique_ptr<platform::WebView> view_;
+};
+
+// A frame of another site (or anything the page loads from one) gets no
+// dialog: the request is refused at once, and the user is never asked.
+TEST_F(WebView2SignInTest, AnotherOriginsRequestIsRefusedWithoutADialog) {
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  for (const wchar_t* uri :
+       {L"https://frame.test/protected", L"http://myvibrel.com/api", L"https://myvibrel.com:8443/",
+        L"https://sub.myvibrel.com/", L"not an address"}) {
+    SCOPED_TRACE(platform::to_utf8(uri));
+    auto args = request(uri);
+    EXPECT_TRUE(args->cancelled);
+    EXPECT_FALSE(args->response->user_name);
+  }
+  // A page of the program's (no origin of its own) asks for no one.
+  engine_view().source = L"about:blank";
+  EXPECT_TRUE(request(L"https://myvibrel.com/api")->cancelled);
+  EXPECT_TRUE(asked_.asks.empty());
+}
+
+TEST_F(WebView2SignInTest, ThePagesOwnSiteIsAskedOncePerPageLoadNamingItsHost) {
+  auto first = request(L"https://myvibrel.com/api/private");
+  ASSERT_EQ(asked_.asks.size(), 1u);
+  EXPECT_EQ(asked_.asks[0].message, "Sign in to myvibrel.com");
+  ASSERT_TRUE(first->deferral);
+  EXPECT_EQ(first->deferral->completed, 0);  // the engine waits for the user
+  // A second request while the dialog is up, or after it in the same load, is refused.
+  EXPECT_TRUE(request(L"https://myvibrel.com/api/other")->cancelled);
+  asked_.asks[0].answered(platform::Credentials{"ana", "pässword"});
+  EXPECT_FALSE(first->cancelled);
+  EXPECT_EQ(first->response->user_name, L"ana");
+  EXPECT_EQ(first->response->password, L"pässword");
+  EXPECT_EQ(first->deferral->completed, 1);
+  EXPECT_FALSE(*asked_.asks[0].up);
+  EXPECT_TRUE(request(L"https://myvibrel.com/api/private")->cancelled);
+  navigate(L"https://myvibrel.com/elsewhere", true);  // a redirect hop is the same load
+  EXPECT_TRUE(request(L"https://myvibrel.com/api/private")->cancelled);
+  EXPECT_EQ(asked_.asks.size(), 1u);
+
+  // A new page may ask once; Cancel (or Esc) refuses.
+  navigate(L"https://myvibrel.com/reports");
+  auto second = request(L"https://myvibrel.com/reports");
+  ASSERT_EQ(asked_.asks.size(), 2u);
+  asked_.asks[1].answered(std::nullopt);
+  EXPECT_TRUE(second->cancelled);
+  EXPECT_EQ(second->deferral->completed, 1);
+  asked_.asks[1].answered(platform::Credentials{"late", "late"});  // once only
+  EXPECT_FALSE(second->response->user_name);
+}
+
+// The dialog goes with the page that asked: a top-level navigation starting,
+// or the view going, takes it down and refuses its request.
+TEST_F(WebView2SignInTest, TheDialogIsWithdrawnWhenThePageOrTheViewGoes) {
+  auto asked = request(L"https://myvibrel.com/api");
+  ASSERT_EQ(asked_.asks.size(), 1u);
+  navigate(L"https://myvibrel.com/next");
+  EXPECT_FALSE(*asked_.asks[0].up);
+  EXPECT_TRUE(asked->cancelled);
+  EXPECT_EQ(asked->deferral->completed, 1);
+  asked_.asks[0].answered(platform::Credentials{"ana", "x"});  // too late: nothing
+  EXPECT_FALSE(asked->response->user_name);
+
+  // Asked, and the page moves on before the dialog is shown: never shown.
+  auto pending = make_scripted<ScriptedBasicAuthenticationArgs>(L"https://myvibrel.com/next");
+  engine_view().BasicAuthenticationRequested.raise(rig_.engine.view.Get(), pending.Get());
+  navigate(L"https://myvibrel.com/third");
+  pump_pending_messages();
+  EXPECT_EQ(asked_.asks.size(), 1u);
+  EXPECT_TRUE(pending->cancelled);
+
+  auto last = request(L"https://myvibrel.com/third");
+  ASSERT_EQ(asked_.asks.size(), 2u);
+  view_.reset();
+  EXPECT_FALSE(*asked_.asks[1].up);
+  EXPECT_TRUE(last->cancelled);
+  EXPECT_EQ(last->deferral->completed, 1);
+}
+
+// The program's own dialog: the host only, nothing answered while it is new,
+// Enter signs in with what was typed, Esc and the owner going cancel.
+TEST(WebView2SignInDialog, ItNamesTheHostIgnoresTheFirstMomentAndAnswersOnce) {
+  enum class End { Enter, Escape, OwnerGoes };
+  for (End end : {End::Enter, End::Escape, End::OwnerGoes}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    auto owner = std::make_unique<TestWindow>();
+    std::vector<std::optional<platform::Credentials>> answers;
+    auto dialog = platform::show_credentials_dialog(
+        owner->hwnd(), platform::authentication_message("myvibrel.com", false),
+        [&](std::optional<platform::Credentials> answer) { answers.push_back(std::move(answer)); });
+    ASSERT_TRUE(dialog);
+    HWND window = FindWindowW(platform::kCredentialsDialogClassName, L"Sign In");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), owner->hwnd());
+    EXPECT_TRUE(FindWindowExW(window, nullptr, L"STATIC", L"Sign in to myvibrel.com"));
+    HWND user = GetDlgItem(window, 100);
+    HWND password = GetDlgItem(window, 101);
+    HWND cancel = GetDlgItem(window, IDCANCEL);
+    ASSERT_TRUE(user && password && cancel);
+    EXPECT_TRUE(GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD);
+    // Just shown: a click or key lands nowhere.
+    EXPECT_FALSE(IsWindowEnabled(user));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(cancel));
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(user) != FALSE; }));
+    SetWindowTextW(user, L"ana");
+    SetWindowTextW(password, L"pässword");
+    switch (end) {
+      case End::Enter:
+        SendMessageW(password, WM_KEYDOWN, VK_RETURN, 0);
+        break;
+      case End::Escape:
+        SendMessageW(user, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+      case End::OwnerGoes:
+        owner.reset();
+        break;
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    if (end == End::Enter) {
+      ASSERT_TRUE(answers[0]);
+      EXPECT_EQ(answers[0]->user_name, "ana");
+      EXPECT_EQ(answers[0]->password, "pässword");
+    } else {
+      EXPECT_FALSE(answers[0]);
+    }
+    dialog.reset();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(answers.size(), 1u);
+  }
+}
+
+// A page in full screen is named over the content for a few seconds, in a
+// notice that takes neither the focus nor the clicks. The engine does not say
+// which document asked: the page's site is named.
+TEST_F(WebView2ViewTest, FullScreenIsNamedInANoticeThatTakesNoFocusAndGoesByItself) {
+  auto view = make();
+  ASSERT_TRUE(view);
+  engine_view().source = L"https://myvibrel.com/dashboard";
+  HWND host = GetParent(rig_.engine.controller->engine_window);
+  SetFocus(host);
+  HWND focused = GetFocus();
+  HWND active = GetActiveWindow();
+  auto full_screen = [&](bool contains) {
+    engine_view().contains_full_screen_element = contains;
+    engine_view().ContainsFullScreenElementChanged.raise(rig_.engine.view.Get(), nullptr);
+  };
+  auto notice = [] { return FindWindowW(platform::kScreenNoticeClassName, nullptr); };
+
+  full_screen(true);
+  HWND shown = notice();
+  ASSERT_TRUE(shown);
+  wchar_t text[128] = {};
+  GetWindowTextW(shown, text, 128);
+  EXPECT_STREQ(text, L"myvibrel.com is full screen \u2014 press Esc to exit");
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_EQ(GetWindow(shown, GW_OWNER), rig_.window.hwnd());
+  LONG ex_style = GetWindowLongW(shown, GWL_EXSTYLE);
+  EXPECT_EQ(ex_style & (WS_EX_NOACTIVATE | WS_EX_TRANSPARENT),
+            WS_EX_NOACTIVATE | WS_EX_TRANSPARENT);
+  EXPECT_EQ(GetFocus(), focused);
+  EXPECT_EQ(GetActiveWindow(), active);
+  RECT over{}, place{};
+  GetWindowRect(host, &over);
+  GetWindowRect(shown, &place);
+  EXPECT_TRUE(place.left >= over.left && place.right <= over.right && place.top >= over.top);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(shown); }));
+
+  // Out of full screen, or the view gone: the notice goes at once.
+  full_screen(true);
+  ASSERT_TRUE(notice());
+  full_screen(false);
+  EXPECT_FALSE(notice());
+  full_screen(true);
+  ASSERT_TRUE(notice());
+  view.reset();
+  EXPECT_FALSE(notice());
 }
 
 // window.close() is the owner's to answer (the page's own closes the window
@@ -1127,7 +1365,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 9u);
+  EXPECT_EQ(engine.registered_handlers(), 10u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1139,7 +1377,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
         engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
         engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
-        engine.DownloadStarting.added()}) {
+        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added()}) {
     EXPECT_EQ(added, 1);
   }
   EXPECT_TRUE(engine.filters.empty());

@@ -32,6 +32,8 @@ struct WebView2Rig {
   TestWindow window;
   std::shared_ptr<platform::EngineContext> context;
   std::vector<bool> full_screen_requests;  // what the view asked of the window
+  // Shows the view's sign-in dialogs; empty, the program's own.
+  platform::CredentialsAsker ask_credentials;
 
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> make_view(
       platform::WebViewConfig config);

@@ -1,7 +1,8 @@
 #pragma once
 // Full-screen content (ContainsFullScreenElementChanged): each time it
 // changes, the window hosting the view is asked to enter full screen when the
-// page holds a full-screen element and to leave it when it no longer does.
+// page holds a full-screen element and to leave it when it no longer does,
+// and the view shows or takes down its notice (win32_screen_notice.h).
 
 #include <functional>
 

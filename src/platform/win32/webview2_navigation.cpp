@@ -71,7 +71,7 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
         NavigationRequest navigation{starting.uri, Frame::Main, starting.redirect,
                                      starting.user_gesture, initiator};
         if (!ask(handlers, navigation)) return args->put_Cancel(TRUE);
-        if (observer.proceeding) observer.proceeding(starting.uri);
+        if (observer.proceeding) observer.proceeding(starting.uri, starting.redirect);
         return S_OK;
       });
   HRESULT result =

@@ -26,8 +26,8 @@ struct NavigationObserver {
   // navigation's): the program, for the address it just told the view to
   // load, or else the page.
   std::function<Initiator(const std::string& uri)> initiator;
-  // A navigation that was judged and goes ahead.
-  std::function<void(const std::string& uri)> proceeding;
+  // A navigation that was judged and goes ahead, or one of its redirect hops.
+  std::function<void(const std::string& uri, Redirect redirect)> proceeding;
 };
 
 HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& handlers,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_notice.h"
+#include "platform/win32/webview2_authentication.h"
 #include "platform/win32/webview2_bridge.h"
 #include "platform/win32/webview2_close.h"
 #include "platform/win32/webview2_downloads.h"
@@ -16,6 +18,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
 
 namespace vibrel::platform {
@@ -61,12 +64,24 @@ bool same_address(const std::string& asked, const std::string& reported) {
   return left->href() == right->href();
 }
 
+// How the notice names a page's site: by its host.
+std::string site_name(const std::string& uri) {
+  auto parsed = url::parse(uri);
+  if (!parsed || !parsed->host() || parsed->host()->empty()) return kUnnamedFramedSite;
+  return *parsed->host();
+}
+
 class WebView2WebView final : public WebView {
  public:
-  WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen)
-      : config_(std::move(config)), set_full_screen_(std::move(set_full_screen)) {}
+  WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
+                  CredentialsAsker ask_credentials)
+      : config_(std::move(config)),
+        set_full_screen_(std::move(set_full_screen)),
+        ask_credentials_(std::move(ask_credentials)) {}
 
   ~WebView2WebView() override {
+    if (authentication_) authentication_->end();
+    notice_.hide();
     drops_.clear();
     registrations_.clear();
     if (controller_) controller_->Close();
@@ -132,7 +147,11 @@ class WebView2WebView final : public WebView {
       return std::unexpected(Error{"the window closed before its web view was made"});
 
     host_->set_events({
-        .resized = [this](RECT bounds) { controller_->put_Bounds(bounds); },
+        .resized =
+            [this](RECT bounds) {
+              controller_->put_Bounds(bounds);
+              notice_.place();
+            },
         .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
         .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
     });
@@ -206,6 +225,7 @@ class WebView2WebView final : public WebView {
               if (!program_page_pending_ || !program_page_address(uri)) return false;
               program_page_pending_ = false;
               ++document_->generation;
+              authentication_->page_load_started();
               return true;
             },
         .initiator =
@@ -214,13 +234,23 @@ class WebView2WebView final : public WebView {
               return load && same_address(*load, uri) ? Initiator::Program : Initiator::Page;
             },
         .proceeding =
-            [this](const std::string&) {
+            [this](const std::string&, Redirect redirect) {
               ++document_->generation;
               program_page_for_.reset();
+              if (redirect == Redirect::No) authentication_->page_load_started();
             },
     };
-    auto full_screen =
-        handlers.full_screen_changed ? handlers.full_screen_changed : set_full_screen_;
+    auto full_screen = [this, set = handlers.full_screen_changed ? handlers.full_screen_changed
+                                                                 : set_full_screen_](bool full) {
+      if (set) set(full);
+      // The engine does not say which document asked: a framed site's full
+      // screen is named by the page's site.
+      if (full && host_->hwnd()) {
+        notice_.show(host_->hwnd(), full_screen_notice(site_name(current_uri())));
+      } else {
+        notice_.hide();
+      }
+    };
     auto closed = [this] {
       // Told outside the engine's callback: the handler may drop this view.
       ui_thread_->post([this] {
@@ -232,6 +262,9 @@ class WebView2WebView final : public WebView {
       user_acted_at_ = std::chrono::steady_clock::now();
       if (config_.handlers.user_acted) config_.handlers.user_acted();
     };
+    authentication_ = std::make_unique<WebView2Authentication>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        std::move(ask_credentials_), ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -252,6 +285,7 @@ class WebView2WebView final : public WebView {
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
         {"cannot watch page close",
          attach_webview2_close(view_.Get(), std::move(closed), registrations_)},
+        {"cannot watch sign-in requests", authentication_->attach(view_.Get(), registrations_)},
         {"cannot watch the page's process",
          attach_webview2_process_failed(view_.Get(), handlers, registrations_)},
     };
@@ -293,6 +327,9 @@ class WebView2WebView final : public WebView {
 
   WebViewConfig config_;
   std::function<void(bool)> set_full_screen_;
+  CredentialsAsker ask_credentials_;
+  std::unique_ptr<WebView2Authentication> authentication_;
+  ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
   std::unique_ptr<WebView2HostWindow> host_;
@@ -315,8 +352,9 @@ class WebView2WebView final : public WebView {
 
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
-    std::function<void(bool full_screen)> set_full_screen) {
-  auto view = std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen));
+    std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials) {
+  auto view = std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen),
+                                                std::move(ask_credentials));
   if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
   return view;
 }
