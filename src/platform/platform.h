@@ -12,8 +12,9 @@
 //   load_application_icon   GetModuleHandleW(NULL) + LoadImageW(32512, IMAGE_ICON) + GetIconInfo
 //   create_event_loop       the event loop and its hidden wake-up window
 //   start_timer             SetTimer on the wake-up window
-//   claim_instance          (no Windows counterpart used: the desktop's own
-//                           single-instance convention, GApplication on the session bus)
+//   claim_instance          CreateMutexW in the session + a message-only window named
+//                           after the application, found by later launches (FindWindowExW,
+//                           AllowSetForegroundWindow)
 //   lock_folder             CreateFileW without sharing on a lock file
 //   set_dpi_awareness_*     SetProcessDpiAwarenessContext / SetProcessDpiAwareness /
 //   SetProcessDPIAware available_engine_version GetAvailableCoreWebView2BrowserVersionString
