@@ -281,7 +281,9 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
   guarded("an authentication request", [&] {
     if (!asks_for_password(request)) return;
     Authentication& state = state_of(view);
-    std::string origin = origin_text(webkit_authentication_request_get_security_origin(request));
+    WebKitSecurityOrigin* requested = webkit_authentication_request_get_security_origin(request);
+    std::string origin = origin_text(requested);
+    if (requested) webkit_security_origin_unref(requested);
     bool for_proxy = webkit_authentication_request_is_for_proxy(request);
     AuthenticationAsk asked{origin, uri_origin(webkit_web_view_get_uri(view)), for_proxy};
     if (state.gate.asking(asked) != AuthenticationGate::Verdict::Ask) return;

@@ -1,6 +1,8 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <gtk/gtk.h>
+
+#include <utility>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -77,6 +79,7 @@ class GtkTopLevel final : public Window {
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     if (attributes_.visible) gtk_widget_show(GTK_WIDGET(window_));
   }
 
@@ -139,6 +142,17 @@ class GtkTopLevel final : public Window {
   }
 
  private:
+  // A report still waiting for the loop to be idle is made now: a window
+  // closed while the program is busy would otherwise forget its last change.
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkTopLevel*>(data);
+    if (self->report_source_) {
+      g_source_remove(std::exchange(self->report_source_, 0));
+      guarded("a window's placement", [self] { self->report_placement(); });
+    }
+    return FALSE;  // the window closes as ever
+  }
+
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkTopLevel*>(data);
     self->alive_ = false;
