@@ -1,11 +1,11 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <gtk/gtk.h>
-
-#include <utility>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+
+#include <utility>
 
 #include "platform/gtk/gtk_engine_context.h"
 #include "platform/gtk/gtk_guard.h"
