@@ -82,20 +82,4 @@ std::optional<NavigationRequest> refused_navigation(WebKitUserMessage* message) 
   return NavigationRequest{uri, Frame::Main, redirect ? Redirect::Yes : Redirect::No};
 }
 
-std::optional<std::string> local_navigation(WebKitUserMessage* message) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kLocalNavigationMessage) != 0) {
-    return std::nullopt;
-  }
-  GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kLocalNavigationFormat))) {
-    return std::nullopt;
-  }
-  const gchar* uri = nullptr;
-  g_variant_get(parameters, "(&s)", &uri);
-  // Only ever the program's own pages, whatever a web process says.
-  const std::string local_prefix = std::string(kLocalScheme) + "://localhost/";
-  if (!g_str_has_prefix(uri, local_prefix.c_str())) return std::nullopt;
-  return std::string(uri);
-}
-
 }  // namespace vibrel::platform

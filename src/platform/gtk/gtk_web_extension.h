@@ -35,8 +35,4 @@ bool is_refused_navigation(const char* uri);
 // The navigation the module refused, when `message` is its report of one.
 std::optional<NavigationRequest> refused_navigation(WebKitUserMessage* message);
 
-// The custom-scheme address the module wants the view to load in place of the
-// local origin's http form, when `message` asks for that.
-std::optional<std::string> local_navigation(WebKitUserMessage* message);
-
 }  // namespace vibrel::platform

@@ -428,18 +428,12 @@ class GtkWebView final : public WebView {
     return allow;
   }
 
-  // The web-process extension has stopped a top-level navigation: it wants
-  // the local page loaded afresh, or it has refused the address, in which case
-  // the handler's answer is moot but it is what hands the address to the desktop.
-  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+  // The web-process extension has refused a top-level navigation: the
+  // handler's answer is moot, but it is what hands the address to the desktop.
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
     bool handled = false;
     guarded("a message from the web process", [&] {
-      if (auto local = local_navigation(message)) {
-        handled = true;
-        webkit_web_view_load_uri(view, local->c_str());
-        return;
-      }
       auto navigation = refused_navigation(message);
       if (!navigation) return;
       handled = true;

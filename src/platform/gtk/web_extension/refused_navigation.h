@@ -16,12 +16,4 @@ inline constexpr char kRefusedNavigationFormat[] = "(sb)";
 inline constexpr char kRefusedNavigationScheme[] = "vibrel-refused";
 inline constexpr char kRefusedNavigationUri[] = "vibrel-refused:navigation";
 
-// The page's own document asked for the local origin's http form. Moving the
-// request to the custom scheme in flight makes the engine restart the load in
-// another web process, which now and then never finishes; so that request
-// fails in place and the view loads the custom-scheme address afresh.
-// Parameters: (s uri) in the custom-scheme form.
-inline constexpr char kLocalNavigationMessage[] = "vibrel-local-navigation";
-inline constexpr char kLocalNavigationFormat[] = "(s)";
-
 }  // namespace vibrel::platform

@@ -2,9 +2,9 @@
 // a page's own navigations be told from its iframes' (by the Sec-Fetch-Dest
 // header of each request, redirect hops included), so the main window's
 // allow-list is applied to document requests here, before they are sent (the
-// view judges the main frame's response once more before it shows it). Loads
-// of the local origin's http form go to the custom scheme instead: frames and
-// subresources in flight, the page's own document by the view loading it anew.
+// view judges the main frame's response once more before it shows it). Frames'
+// and subresources' loads of the local origin's http form go to the custom
+// scheme in flight; a page's own document request for it is refused.
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -112,13 +112,10 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
       case RequestVerdict::Action::Send:
         return FALSE;
       case RequestVerdict::Action::Rewrite:
-        if (destination != RequestDestination::Document) {
-          webkit_uri_request_set_uri(request, verdict.uri.c_str());
-          return FALSE;
-        }
-        send_to_view(page, kLocalNavigationMessage,
-                     g_variant_new(kLocalNavigationFormat, verdict.uri.c_str()));
-        return fail_in_place(request, redirected_response);
+        // Never a document: a page's document request for the local origin
+        // is refused, and the program loads its own in the custom scheme.
+        webkit_uri_request_set_uri(request, verdict.uri.c_str());
+        return FALSE;
       case RequestVerdict::Action::Refuse:
         if (destination != RequestDestination::Document) return TRUE;
         send_to_view(page, kRefusedNavigationMessage,
