@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/fail_fast.h"
-#include "platform/thread_name.h"
+#include "platform/system/fail_fast.h"
+#include "platform/system/thread_name.h"
 
 namespace vibrel {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/win32/make_win32_platform.h"
 #else
 #include "platform/gtk/make_gtk_platform.h"
-#include "platform/stack_overflow_reporter.h"
+#include "platform/system/stack_overflow_reporter.h"
 #endif
 
 int main() {

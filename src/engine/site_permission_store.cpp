@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/replace_file.h"
+#include "platform/system/replace_file.h"
 #include "platform/utf8_path.h"
 
 namespace vibrel {

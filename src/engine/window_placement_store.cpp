@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/replace_file.h"
+#include "platform/system/replace_file.h"
 #include "platform/utf8_path.h"
 
 namespace vibrel {

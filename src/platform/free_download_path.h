@@ -12,7 +12,6 @@
 // name "download", searched the same way. Each search makes a bounded number of
 // tries.
 
-#include <climits>
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -20,22 +19,10 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/system/download_name_probe.h"
 
 namespace vibrel::platform {
 
-// What the file system says about a candidate path.
-enum class NameState {
-  Free,      // nothing there: the name can be taken
-  Taken,     // something is there (a file, a folder, a link, even a dangling one)
-  Unusable,  // the name cannot be checked or created (too long, no access, ...)
-};
-
-#ifdef _WIN32
-// Windows allows 255 UTF-16 code units; 255 bytes of UTF-8 never need more.
-inline constexpr std::size_t kMaxNameBytes = 255;
-#else
-inline constexpr std::size_t kMaxNameBytes = NAME_MAX;
-#endif
 // Tries of one search, the plain name included.
 inline constexpr unsigned kMaxNameTries = 1000;
 inline constexpr std::string_view kFallbackDownloadName = "download";
@@ -44,11 +31,6 @@ inline constexpr std::string_view kFallbackDownloadName = "download";
 // component, so that no name can move the file out of the download folder;
 // the fallback name when that leaves nothing, "." or "..".
 std::string download_file_name(std::string_view suggested);
-
-// What the file system holds at `path`, links not followed. Only "no such
-// file" makes a name free: a name the file system refuses (too long, in a
-// folder that cannot be read) is not taken, but no use either.
-NameState probe_download_path(const std::string& path);
 
 // Error when neither the proposed name nor the fallback name has a free form
 // within the tries.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 
 namespace vibrel::platform {
 namespace {

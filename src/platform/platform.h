@@ -41,7 +41,7 @@
 #include "platform/engine_context.h"
 #include "platform/engine_environment_options.h"
 #include "platform/error.h"
-#include "platform/folder_lock.h"
+#include "platform/system/folder_lock.h"
 #include "platform/icon.h"
 #include "platform/monitor_area.h"
 #include "platform/shell_request.h"

@@ -7,8 +7,8 @@
 
 #include "engine/claim_profile.h"
 #include "navigation/own_documents.h"
-#include "platform/environment_variable.h"
-#include "platform/executable_path.h"
+#include "platform/system/environment_variable.h"
+#include "platform/system/executable_path.h"
 #include "platform/utf8_path.h"
 #include "shell/invoke_key.h"
 #include "shell/page_bridge_script.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/os_thread.h"
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 
 namespace vibrel::platform {
 namespace {

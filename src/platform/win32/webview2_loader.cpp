@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/executable_path.h"
-#include "platform/utf16.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/utf16.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 

@@ -8,7 +8,7 @@
 
 #include "platform/authentication_gate.h"
 #include "platform/site_permission_request.h"
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_guard.h"
 

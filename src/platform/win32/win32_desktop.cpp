@@ -1,10 +1,10 @@
 // What the user chose for the desktop: the display language and the app
 // colour mode.
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_windows.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 

@@ -3,7 +3,7 @@
 
 #include <objbase.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/webview2_loader.h"
 #include "platform/win32/win32_engine_context_factory.h"
 #include "platform/win32/win32_hresult_text.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/win32/win32_hresult_text.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 

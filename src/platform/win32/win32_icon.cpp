@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_icon_handle.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

@@ -4,10 +4,10 @@
 #include <thread>
 #include <utility>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_windows.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

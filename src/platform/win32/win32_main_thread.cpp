@@ -1,5 +1,5 @@
-#include "platform/stack_overflow_reporter.h"
-#include "platform/thread_name.h"
+#include "platform/system/stack_overflow_reporter.h"
+#include "platform/system/thread_name.h"
 #include "platform/win32/make_win32_platform.h"
 
 namespace vibrel::platform {

@@ -2,11 +2,11 @@
 
 #include <objbase.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_hresult_text.h"
 #include "platform/win32/win32_window.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 

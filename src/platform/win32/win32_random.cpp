@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "platform/fail_fast.h"
+#include "platform/system/fail_fast.h"
 #include "platform/win32/win32_platform.h"
 
 namespace vibrel::platform {

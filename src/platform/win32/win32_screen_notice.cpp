@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/screen_notice.h"
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_dpi.h"
 
 namespace vibrel::platform {

@@ -12,10 +12,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_hresult_text.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

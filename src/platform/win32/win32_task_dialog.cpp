@@ -9,10 +9,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_icon_handle.h"
 #include "platform/win32/win32_web_view_host.h"
 #include "platform/win32/win32_window_placement.h"
 #include "platform/win32/win32_windows.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

@@ -33,6 +33,19 @@ std::string click_links(int count) {
          "document.body.append(a); a.click(); setTimeout(next, 100); }; next(); };";
 }
 
+// Clicks `count` download links at once, each in a frame of its own (a frame
+// takes one navigation at a time), all within the caller's user action: the
+// engine forgets an action within a second, which a chain of timers on a busy
+// machine can outlast.
+std::string click_links_at_once(int count) {
+  return "const clickAll = () => { fetch('/clicking'); for (let i = 1; i <= " +
+         std::to_string(count) +
+         "; ++i) { const f = document.createElement('iframe'); document.body.append(f); "
+         "const a = f.contentDocument.createElement('a'); "
+         "a.href = location.origin + '/file?n=' + i; a.download = 'chosen-' + i + '.txt'; "
+         "f.contentDocument.body.append(a); a.click(); } fetch('/clicked-all'); };";
+}
+
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -98,7 +111,7 @@ TEST_F(PageDownloadsProgram, SeveralDownloadsFromOneUserActionAskOnce) {
     SCOPED_TRACE(c.answer);
     service_.serve_html(std::string(kDashboardPath),
                         "<!doctype html><title>Vibrel test dashboard</title><body><script>" +
-                            click_links(5) +
+                            click_links_at_once(5) +
                             "addEventListener('keydown', clickAll, {once: true}); "
                             "fetch('/ready');</script>");
     program_.emplace(service_);

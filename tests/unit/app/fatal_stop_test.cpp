@@ -9,7 +9,7 @@
 
 #include "app/output_matches.h"
 #include "platform/os_thread.h"
-#include "platform/stack_overflow_reporter.h"
+#include "platform/system/stack_overflow_reporter.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // Under AddressSanitizer an impossible allocation must come back as null, as

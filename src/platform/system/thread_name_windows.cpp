@@ -1,10 +1,10 @@
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 
 #include <windows.h>
 
 #include <optional>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 
 namespace vibrel::platform {
 namespace {

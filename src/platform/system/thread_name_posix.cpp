@@ -1,4 +1,4 @@
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>

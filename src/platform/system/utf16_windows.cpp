@@ -1,4 +1,4 @@
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 
 #include <windows.h>
 

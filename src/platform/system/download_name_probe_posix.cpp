@@ -1,4 +1,4 @@
-#include "platform/free_download_path.h"
+#include "platform/system/download_name_probe.h"
 
 #include <sys/stat.h>
 

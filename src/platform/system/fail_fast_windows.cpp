@@ -1,4 +1,4 @@
-#include "platform/fail_fast.h"
+#include "platform/system/fail_fast.h"
 
 namespace vibrel::platform {
 

@@ -1,8 +1,8 @@
-#include "platform/environment_variable.h"
+#include "platform/system/environment_variable.h"
 
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 
 namespace vibrel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/environment_variable.h"
+#include "platform/system/environment_variable.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,8 +1,8 @@
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 
 namespace vibrel::platform {
 

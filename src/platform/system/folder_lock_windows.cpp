@@ -1,8 +1,8 @@
-#include "platform/folder_lock.h"
+#include "platform/system/folder_lock.h"
 
 #include <windows.h>
 
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

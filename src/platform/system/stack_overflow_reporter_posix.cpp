@@ -1,4 +1,4 @@
-#include "platform/stack_overflow_reporter.h"
+#include "platform/system/stack_overflow_reporter.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/fail_fast.h"
-#include "platform/thread_name.h"
+#include "platform/system/fail_fast.h"
+#include "platform/system/thread_name.h"
 
 namespace vibrel::platform {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/free_download_path.h"
+#include "platform/system/download_name_probe.h"
 
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "platform/system/utf16.h"
 
 namespace vibrel::platform {
 namespace {

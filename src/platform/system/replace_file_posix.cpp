@@ -1,4 +1,4 @@
-#include "platform/replace_file.h"
+#include "platform/system/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

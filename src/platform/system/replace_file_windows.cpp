@@ -1,11 +1,11 @@
-#include "platform/replace_file.h"
+#include "platform/system/replace_file.h"
 
 #include <windows.h>
 
 #include <string>
 
 #include "platform/utf8_path.h"
-#include "platform/windows_error_text.h"
+#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {

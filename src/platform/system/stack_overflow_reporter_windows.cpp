@@ -1,11 +1,11 @@
-#include "platform/stack_overflow_reporter.h"
+#include "platform/system/stack_overflow_reporter.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "platform/fail_fast.h"
-#include "platform/thread_name.h"
+#include "platform/system/fail_fast.h"
+#include "platform/system/thread_name.h"
 
 namespace vibrel::platform {
 namespace {
