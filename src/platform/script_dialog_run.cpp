@@ -2,6 +2,8 @@
 
 namespace vibrel::platform {
 
+std::string script_dialog_title(const std::string& origin) { return origin + " says"; }
+
 ScriptDialogRun::Verdict ScriptDialogRun::opening(Clock::time_point now) {
   // One dialog at a time: another one while it is open (a second frame of the
   // page) is refused rather than stacked over it.

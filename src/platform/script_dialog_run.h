@@ -7,8 +7,12 @@
 // before when it opens soon after that one was closed.
 
 #include <chrono>
+#include <string>
 
 namespace vibrel::platform {
+
+// The title of the dialogs of a frame of `origin`: "<origin> says".
+std::string script_dialog_title(const std::string& origin);
 
 class ScriptDialogRun {
  public:

@@ -274,12 +274,77 @@ VIBREL_SCRIPTED_FLAG(IsGeneralAutofillEnabled)
 VIBREL_SCRIPTED_FLAG(IsPinchZoomEnabled)
 VIBREL_SCRIPTED_FLAG(IsSwipeNavigationEnabled)
 VIBREL_SCRIPTED_FLAG(IsNonClientRegionSupportEnabled)
+VIBREL_SCRIPTED_FLAG(AreDefaultScriptDialogsEnabled)
 #undef VIBREL_SCRIPTED_FLAG
 HRESULT ScriptedSettings::put_UserAgent(LPCWSTR value) { return put("UserAgent", value); }
 
 HRESULT ScriptedProfile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) {
   color_scheme = value;
   return S_OK;
+}
+
+ScriptedLaunchingExternalUriSchemeArgs::ScriptedLaunchingExternalUriSchemeArgs(
+    std::wstring uri, std::wstring initiating_origin, bool user_initiated)
+    : Scripted({IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs}),
+      uri_(std::move(uri)),
+      initiating_origin_(std::move(initiating_origin)),
+      user_initiated_(user_initiated) {}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::get_Uri(LPWSTR* uri) {
+  return co_string(uri_, uri);
+}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::get_InitiatingOrigin(LPWSTR* origin) {
+  return co_string(initiating_origin_, origin);
+}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::get_IsUserInitiated(BOOL* value) {
+  *value = user_initiated_;
+  return S_OK;
+}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::get_Cancel(BOOL* value) {
+  *value = cancelled;
+  return S_OK;
+}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::put_Cancel(BOOL value) {
+  cancelled = value;
+  return S_OK;
+}
+HRESULT ScriptedLaunchingExternalUriSchemeArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
+}
+
+ScriptedScriptDialogOpeningArgs::ScriptedScriptDialogOpeningArgs(
+    std::wstring uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, std::wstring message,
+    std::wstring default_text)
+    : Scripted({IID_ICoreWebView2ScriptDialogOpeningEventArgs}),
+      uri_(std::move(uri)),
+      kind_(kind),
+      message_(std::move(message)),
+      default_text_(std::move(default_text)) {}
+HRESULT ScriptedScriptDialogOpeningArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedScriptDialogOpeningArgs::get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* kind) {
+  *kind = kind_;
+  return S_OK;
+}
+HRESULT ScriptedScriptDialogOpeningArgs::get_Message(LPWSTR* message) {
+  return co_string(message_, message);
+}
+HRESULT ScriptedScriptDialogOpeningArgs::Accept() {
+  accepted = true;
+  return S_OK;
+}
+HRESULT ScriptedScriptDialogOpeningArgs::get_DefaultText(LPWSTR* text) {
+  return co_string(default_text_, text);
+}
+HRESULT ScriptedScriptDialogOpeningArgs::get_ResultText(LPWSTR* text) {
+  return co_string(result_text, text);
+}
+HRESULT ScriptedScriptDialogOpeningArgs::put_ResultText(LPCWSTR text) {
+  result_text = text ? text : L"";
+  return S_OK;
+}
+HRESULT ScriptedScriptDialogOpeningArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
 }
 
 ScriptedWebView::ScriptedWebView(int level, ComPtr<ScriptedSettings> settings,
@@ -427,7 +492,8 @@ std::size_t ScriptedWebView::registered_handlers() const {
          NewWindowRequested.registered() + WebResourceRequested.registered() +
          WebMessageReceived.registered() + ContainsFullScreenElementChanged.registered() +
          WindowCloseRequested.registered() + ProcessFailed.registered() +
-         DownloadStarting.registered() + BasicAuthenticationRequested.registered();
+         DownloadStarting.registered() + BasicAuthenticationRequested.registered() +
+         LaunchingExternalUriScheme.registered() + ScriptDialogOpening.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)

@@ -286,6 +286,55 @@ class ScriptedBasicAuthenticationArgs final
   std::wstring uri_;
 };
 
+// The engine about to launch an external scheme's handler on its own.
+class ScriptedLaunchingExternalUriSchemeArgs final
+    : public Scripted<ICoreWebView2LaunchingExternalUriSchemeEventArgs> {
+ public:
+  ScriptedLaunchingExternalUriSchemeArgs(std::wstring uri, std::wstring initiating_origin,
+                                         bool user_initiated);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* origin) override;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  bool cancelled = false;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+
+ private:
+  std::wstring uri_;
+  std::wstring initiating_origin_;
+  bool user_initiated_;
+};
+
+// A page's alert, confirm, prompt or leave-page question. `uri` is the
+// address of the document that asked (a frame's, for a framed one). The
+// engine takes the answer once the handler returns, or once the deferral the
+// handler took is completed.
+class ScriptedScriptDialogOpeningArgs final
+    : public Scripted<ICoreWebView2ScriptDialogOpeningEventArgs> {
+ public:
+  ScriptedScriptDialogOpeningArgs(std::wstring uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                  std::wstring message, std::wstring default_text = L"");
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* kind) override;
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) override;
+  HRESULT STDMETHODCALLTYPE Accept() override;
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) override;
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) override;
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  bool accepted = false;
+  std::wstring result_text;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+
+ private:
+  std::wstring uri_;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_;
+  std::wstring message_;
+  std::wstring default_text_;
+};
+
 // --- the engine's objects -------------------------------------------------------
 
 class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9> {
@@ -303,6 +352,7 @@ class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9>
   HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override;
 
   std::map<std::string, std::wstring> values;  // property -> "1", "0" or the text
   std::string failing;                         // a property whose put fails
@@ -381,6 +431,9 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   VIBREL_SCRIPTED_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
   VIBREL_SCRIPTED_EVENT(BasicAuthenticationRequested,
                         ICoreWebView2BasicAuthenticationRequestedEventHandler)
+  VIBREL_SCRIPTED_EVENT(LaunchingExternalUriScheme,
+                        ICoreWebView2LaunchingExternalUriSchemeEventHandler)
+  VIBREL_SCRIPTED_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
 #undef VIBREL_SCRIPTED_EVENT
 
   // Every registration still in place, by event.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_screen_notice.h"
+#include "platform/win32/win32_script_dialog.h"
 #include "platform/win32/win32_window.h"
 #include "scripted_webview2_engine.h"
 #include "webview2_test_window.h"
@@ -235,7 +237,8 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
   EXPECT_TRUE(controller.visible);
   EXPECT_GE(controller.focus_moves, 1);
 
-  std::map<std::string, std::wstring> expected{{"IsStatusBarEnabled", L"0"},
+  std::map<std::string, std::wstring> expected{{"AreDefaultScriptDialogsEnabled", L"0"},
+                                               {"IsStatusBarEnabled", L"0"},
                                                {"AreDefaultContextMenusEnabled", L"1"},
                                                {"IsZoomControlEnabled", L"0"},
                                                {"IsPinchZoomEnabled", L"0"},
@@ -268,8 +271,11 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
     bool made;
     std::vector<std::string> set;
   };
-  const std::vector<std::string> base{"AreDefaultContextMenusEnabled", "AreDevToolsEnabled",
-                                      "IsScriptEnabled", "IsStatusBarEnabled",
+  const std::vector<std::string> base{"AreDefaultContextMenusEnabled",
+                                      "AreDefaultScriptDialogsEnabled",
+                                      "AreDevToolsEnabled",
+                                      "IsScriptEnabled",
+                                      "IsStatusBarEnabled",
                                       "IsZoomControlEnabled"};
   const Case cases[] = {
       {1, "", true, base},
@@ -277,9 +283,9 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
       {8,
        "IsNonClientRegionSupportEnabled",
        true,
-       {"AreDefaultContextMenusEnabled", "AreDevToolsEnabled", "IsGeneralAutofillEnabled",
-        "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled", "IsSwipeNavigationEnabled",
-        "IsZoomControlEnabled"}},
+       {"AreDefaultContextMenusEnabled", "AreDefaultScriptDialogsEnabled", "AreDevToolsEnabled",
+        "IsGeneralAutofillEnabled", "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled",
+        "IsSwipeNavigationEnabled", "IsZoomControlEnabled"}},
       // The interface is there and the call fails: the view is not made.
       {9, "IsNonClientRegionSupportEnabled", false, {}},
       {9, "AreDevToolsEnabled", false, {}},
@@ -1081,6 +1087,180 @@ TEST(WebView2SignInDialog, ItNamesTheHostIgnoresTheFirstMomentAndAnswersOnce) {
   }
 }
 
+// --- script dialogs -------------------------------------------------------------
+
+// The dialogs the glue showed, answered by the test: OK unless told otherwise.
+struct AskedScriptDialogs {
+  std::vector<platform::ScriptDialogQuestion> questions;
+  std::deque<platform::ScriptDialogAnswer> answers;
+
+  platform::ScriptDialogAsker asker() {
+    return [this](HWND owner, const platform::ScriptDialogQuestion& question) {
+      EXPECT_NE(owner, nullptr);
+      questions.push_back(question);
+      if (answers.empty()) return platform::ScriptDialogAnswer{true, false, {}};
+      auto answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+  }
+};
+
+class WebView2ScriptDialogTest : public WebView2ViewTest {
+ protected:
+  void SetUp() override {
+    rig_.ask_script_dialog = asked_.asker();
+    view_ = make();
+    ASSERT_TRUE(view_);
+    engine_view().source = L"https://myvibrel.com/dashboard";
+  }
+  // Raised as the engine does; the dialog, if any, is shown once the test
+  // dispatches the thread's messages.
+  ComPtr<ScriptedScriptDialogOpeningArgs> open(
+      const wchar_t* uri,
+      COREWEBVIEW2_SCRIPT_DIALOG_KIND kind = COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT,
+      const wchar_t* message = L"Saved.", const wchar_t* default_text = L"") {
+    auto args = make_scripted<ScriptedScriptDialogOpeningArgs>(uri, kind, message, default_text);
+    engine_view().ScriptDialogOpening.raise(rig_.engine.view.Get(), args.Get());
+    return args;
+  }
+  // Refused at once: nothing waits and nothing is shown.
+  void expect_refused(const ComPtr<ScriptedScriptDialogOpeningArgs>& args, bool accepted = false) {
+    EXPECT_FALSE(args->deferral);
+    EXPECT_EQ(args->accepted, accepted);
+  }
+  void navigate(const wchar_t* uri) {
+    auto args = make_scripted<ScriptedNavigationStartingArgs>(uri, false, true);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+  }
+
+  AskedScriptDialogs asked_;
+  std::unique_ptr<platform::WebView> view_;
+};
+
+// A frame of another site never speaks for the page: its dialog is refused
+// without one shown, and its leave-page question cannot keep the user.
+TEST_F(WebView2ScriptDialogTest, AFramedOtherOriginsDialogIsRefusedWithoutADialog) {
+  EXPECT_EQ(rig_.engine.settings->values["AreDefaultScriptDialogsEnabled"], L"0");
+  for (const wchar_t* uri :
+       {L"https://frame.example/ad", L"http://myvibrel.com/", L"https://myvibrel.com:8443/",
+        L"https://sub.myvibrel.com/", L"data:text/html,<script>alert(1)</script>", L"about:blank",
+        L"not an address"}) {
+    SCOPED_TRACE(platform::to_utf8(uri));
+    expect_refused(open(uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM));
+    expect_refused(open(uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD), true);
+  }
+  // A page of the program's (no origin of its own) has no one to speak for.
+  engine_view().source = L"about:blank";
+  expect_refused(open(L"https://myvibrel.com/dashboard"));
+  pump_pending_messages();
+  EXPECT_TRUE(asked_.questions.empty());
+}
+
+// The page's own dialog waits for the user, titled with the page's origin,
+// and is answered as the user answered once the dialog is done.
+TEST_F(WebView2ScriptDialogTest, ThePagesOwnDialogIsTitledWithItsOriginAndAnsweredByTheUser) {
+  using Kind = platform::ScriptDialogKind;
+  struct Case {
+    COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+    const wchar_t* message;
+    platform::ScriptDialogAnswer answer;
+    Kind shown;
+    bool accepted;
+    std::wstring result_text;
+  };
+  const Case cases[] = {
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"Saved.", {true, false, {}}, Kind::Alert, true, L""},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+       L"Delete the report?",
+       {},
+       Kind::Confirm,
+       false,
+       L""},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+       L"Delete the report?",
+       {true, false, {}},
+       Kind::Confirm,
+       true,
+       L""},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT,
+       L"Name?",
+       {true, false, "Ana"},
+       Kind::Prompt,
+       true,
+       L"Ana"},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, L"", {}, Kind::LeavePage, false, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.message));
+    navigate(L"https://myvibrel.com/reports");  // each on a page of its own
+    asked_.questions.clear();
+    asked_.answers = {c.answer};
+    auto args = open(L"https://myvibrel.com/reports", c.kind, c.message, L"you");
+    // Nothing shown inside the engine's callback: the engine waits.
+    EXPECT_TRUE(asked_.questions.empty());
+    ASSERT_TRUE(args->deferral);
+    EXPECT_EQ(args->deferral->completed, 0);
+    pump_pending_messages();
+    ASSERT_EQ(asked_.questions.size(), 1u);
+    const platform::ScriptDialogQuestion& shown = asked_.questions[0];
+    EXPECT_EQ(shown.title, "https://myvibrel.com says");
+    EXPECT_EQ(shown.kind, c.shown);
+    EXPECT_EQ(shown.message, platform::to_utf8(c.message));
+    EXPECT_EQ(shown.default_text, c.shown == Kind::Prompt ? "you" : "");
+    EXPECT_FALSE(shown.offer_stop);
+    EXPECT_EQ(args->accepted, c.accepted);
+    EXPECT_EQ(args->result_text, c.result_text);
+    EXPECT_EQ(args->deferral->completed, 1);
+  }
+}
+
+// A page that asks again and again is offered a way out from the third
+// dialog on; taken, the page's dialogs are refused until it navigates.
+TEST_F(WebView2ScriptDialogTest, TheThirdDialogOffersStoppingAndAfterItDialogsAreRefused) {
+  const wchar_t* page = L"https://myvibrel.com/dashboard";
+  for (int i = 0; i < 2; ++i) {
+    open(page);
+    pump_pending_messages();
+  }
+  asked_.answers = {{false, true, {}}};
+  auto third = open(page, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM);
+  pump_pending_messages();
+  ASSERT_EQ(asked_.questions.size(), 3u);
+  EXPECT_FALSE(asked_.questions[0].offer_stop);
+  EXPECT_FALSE(asked_.questions[1].offer_stop);
+  EXPECT_TRUE(asked_.questions[2].offer_stop);
+  EXPECT_FALSE(third->accepted);
+  EXPECT_EQ(third->deferral->completed, 1);
+
+  expect_refused(open(page, COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT));
+  expect_refused(open(page, COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD), true);
+  // A redirect is the same page; a new page asks afresh.
+  auto hop = make_scripted<ScriptedNavigationStartingArgs>(page, true, false);
+  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), hop.Get());
+  expect_refused(open(page));
+  pump_pending_messages();
+  EXPECT_EQ(asked_.questions.size(), 3u);
+  navigate(L"https://myvibrel.com/reports");
+  auto fresh = open(L"https://myvibrel.com/reports");
+  pump_pending_messages();
+  ASSERT_EQ(asked_.questions.size(), 4u);
+  EXPECT_FALSE(asked_.questions[3].offer_stop);
+  EXPECT_EQ(fresh->deferral->completed, 1);
+}
+
+// A dialog still waiting to be shown when the view goes is never shown, and
+// the engine is not left waiting.
+TEST_F(WebView2ScriptDialogTest, ADialogWaitingWhenTheViewGoesIsAnsweredAsCancelled) {
+  auto args = open(L"https://myvibrel.com/dashboard", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM);
+  ASSERT_TRUE(args->deferral);
+  view_.reset();
+  pump_pending_messages();
+  EXPECT_TRUE(asked_.questions.empty());
+  EXPECT_FALSE(args->accepted);
+  EXPECT_EQ(args->deferral->completed, 1);
+}
+
 // A page in full screen is named over the content for a few seconds, in a
 // notice that takes neither the focus nor the clicks. The engine does not say
 // which document asked: the page's site is named.
@@ -1365,7 +1545,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 10u);
+  EXPECT_EQ(engine.registered_handlers(), 12u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1377,7 +1557,8 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
         engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
         engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
-        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added()}) {
+        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added(),
+        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added()}) {
     EXPECT_EQ(added, 1);
   }
   EXPECT_TRUE(engine.filters.empty());

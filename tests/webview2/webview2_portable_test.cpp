@@ -73,6 +73,52 @@ TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedT
   }
 }
 
+// Whatever the engine would launch by itself never went through the judge:
+// the launch is cancelled and the desktop is asked for nothing, a click on
+// the link or not.
+TEST(WebView2WithPortableCode, TheEnginesOwnLaunchOfAnExternalSchemeIsCancelled) {
+  platform::ScriptedPlatform desktop;
+  WebView2Rig rig;
+  platform::WebViewHandlers handlers;
+  HandOffGate gate;
+  handlers.navigation_starting = [&](const platform::NavigationRequest& navigation) {
+    return judge_navigation(
+        navigation, [&](const url::Url& url) { return navigation_policy(desktop, url); }, gate);
+  };
+  auto view = rig.make_view(config_with(std::move(handlers)));
+  ASSERT_TRUE(view) << view.error().description;
+  ASSERT_EQ(rig.engine.view->LaunchingExternalUriScheme.registered(), 1u);
+
+  struct Case {
+    const wchar_t* uri;
+    const wchar_t* origin;
+    bool user_initiated;
+  };
+  for (const Case& c : {Case{L"mailto:ana@example.com", L"https://myvibrel.com", true},
+                        Case{L"ms-settings:privacy", L"https://frame.example", false},
+                        Case{L"file:///C:/Users/ana/Downloads/setup.exe", L"null", true}}) {
+    SCOPED_TRACE(platform::to_utf8(c.uri));
+    gate.user_acted();
+    auto args =
+        make_scripted<ScriptedLaunchingExternalUriSchemeArgs>(c.uri, c.origin, c.user_initiated);
+    rig.engine.view->LaunchingExternalUriScheme.raise(rig.engine.view.Get(), args.Get());
+    pump_pending_messages();
+    EXPECT_TRUE(args->cancelled);
+    EXPECT_FALSE(args->deferral);
+  }
+  EXPECT_THAT(desktop.shell_requests, IsEmpty());
+}
+
+// A runtime without the event launches nothing the glue could stop; the view
+// is made all the same.
+TEST(WebView2WithPortableCode, ARuntimeWithoutExternalLaunchesIsLeftAsItIs) {
+  WebView2Rig rig;
+  rig.engine.web_view_level = 17;
+  auto view = rig.make_view(config_with({}));
+  ASSERT_TRUE(view) << view.error().description;
+  EXPECT_EQ(rig.engine.view->LaunchingExternalUriScheme.added(), 0);
+}
+
 TEST(WebView2WithPortableCode, BridgeCallsAreJudgedAndOnlyCallsWithTheKeyAreAnswered) {
   const std::string key = "0123456789abcdefghij";
   CommandDispatcher dispatcher(key, std::make_shared<AccessControl>(GrantTables{}), {});

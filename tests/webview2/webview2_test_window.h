@@ -34,6 +34,8 @@ struct WebView2Rig {
   std::vector<bool> full_screen_requests;  // what the view asked of the window
   // Shows the view's sign-in dialogs; empty, the program's own.
   platform::CredentialsAsker ask_credentials;
+  // Shows the page's script dialogs; empty, the program's own.
+  platform::ScriptDialogAsker ask_script_dialog;
 
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> make_view(
       platform::WebViewConfig config);

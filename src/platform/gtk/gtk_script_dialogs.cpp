@@ -116,8 +116,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 }  // namespace
 
-std::string script_dialog_title(const std::string& origin) { return origin + " says"; }
-
 void attach_script_dialogs(WebKitWebView* view) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

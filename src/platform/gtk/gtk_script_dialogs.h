@@ -10,12 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string>
-
 namespace vibrel::platform {
-
-// The title of the dialogs of a frame of `origin`.
-std::string script_dialog_title(const std::string& origin);
 
 // keep_page_act_reports first.
 void attach_script_dialogs(WebKitWebView* view);

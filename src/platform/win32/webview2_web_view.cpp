@@ -10,11 +10,13 @@
 #include "platform/win32/webview2_close.h"
 #include "platform/win32/webview2_downloads.h"
 #include "platform/win32/webview2_drops.h"
+#include "platform/win32/webview2_external_schemes.h"
 #include "platform/win32/webview2_full_screen.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_navigation.h"
 #include "platform/win32/webview2_process_failed.h"
+#include "platform/win32/webview2_script_dialogs.h"
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
@@ -74,13 +76,15 @@ std::string site_name(const std::string& uri) {
 class WebView2WebView final : public WebView {
  public:
   WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
-                  CredentialsAsker ask_credentials)
+                  CredentialsAsker ask_credentials, ScriptDialogAsker ask_script_dialog)
       : config_(std::move(config)),
         set_full_screen_(std::move(set_full_screen)),
-        ask_credentials_(std::move(ask_credentials)) {}
+        ask_credentials_(std::move(ask_credentials)),
+        ask_script_dialog_(std::move(ask_script_dialog)) {}
 
   ~WebView2WebView() override {
     if (authentication_) authentication_->end();
+    if (script_dialogs_) script_dialogs_->end();
     notice_.hide();
     drops_.clear();
     registrations_.clear();
@@ -226,6 +230,7 @@ class WebView2WebView final : public WebView {
               program_page_pending_ = false;
               ++document_->generation;
               authentication_->page_load_started();
+              script_dialogs_->page_load_started();
               return true;
             },
         .initiator =
@@ -237,7 +242,10 @@ class WebView2WebView final : public WebView {
             [this](const std::string&, Redirect redirect) {
               ++document_->generation;
               program_page_for_.reset();
-              if (redirect == Redirect::No) authentication_->page_load_started();
+              if (redirect == Redirect::No) {
+                authentication_->page_load_started();
+                script_dialogs_->page_load_started();
+              }
             },
     };
     auto full_screen = [this, set = handlers.full_screen_changed ? handlers.full_screen_changed
@@ -265,6 +273,9 @@ class WebView2WebView final : public WebView {
     authentication_ = std::make_unique<WebView2Authentication>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
         std::move(ask_credentials_), ui_thread_);
+    script_dialogs_ = std::make_unique<WebView2ScriptDialogs>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        std::move(ask_script_dialog_), ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -286,6 +297,10 @@ class WebView2WebView final : public WebView {
         {"cannot watch page close",
          attach_webview2_close(view_.Get(), std::move(closed), registrations_)},
         {"cannot watch sign-in requests", authentication_->attach(view_.Get(), registrations_)},
+        {"cannot take over the page's dialogs",
+         script_dialogs_->attach(view_.Get(), registrations_)},
+        {"cannot stop the engine's own launches",
+         attach_webview2_external_schemes(view_.Get(), registrations_)},
         {"cannot watch the page's process",
          attach_webview2_process_failed(view_.Get(), handlers, registrations_)},
     };
@@ -328,7 +343,9 @@ class WebView2WebView final : public WebView {
   WebViewConfig config_;
   std::function<void(bool)> set_full_screen_;
   CredentialsAsker ask_credentials_;
+  ScriptDialogAsker ask_script_dialog_;
   std::unique_ptr<WebView2Authentication> authentication_;
+  std::unique_ptr<WebView2ScriptDialogs> script_dialogs_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
@@ -352,9 +369,11 @@ class WebView2WebView final : public WebView {
 
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
-    std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials) {
-  auto view = std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen),
-                                                std::move(ask_credentials));
+    std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials,
+    ScriptDialogAsker ask_script_dialog) {
+  auto view =
+      std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen),
+                                        std::move(ask_credentials), std::move(ask_script_dialog));
   if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
   return view;
 }
