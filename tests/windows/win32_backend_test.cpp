@@ -10,9 +10,14 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/site_permission_request.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_script_dialog.h"
 #include "platform/win32/win32_window.h"
 #include "win32_test_support.h"
+
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 namespace vibrel::platform {
 namespace {
@@ -249,6 +254,42 @@ TEST_F(Win32BackendTest, TaskDialogShowsItsTextsAndHandsItsLinkOverWhileStayingO
       ::testing::Contains(
           L"First line.\n\nSee <A HREF=\"https://example.test/x\">https://example.test/x</A>\n"))
       << "the content, with its link markup, as the dialog's link control holds it";
+}
+
+// A page's dialog: its title and the page's words, its buttons dead while it
+// is new (a press meant for the page answers nothing), then the button the
+// user pressed; the offer to stop the page's dialogs answers as stopping.
+TEST_F(Win32BackendTest, ScriptDialogShowsThePagesWordsAndIgnoresAPressAsItAppears) {
+  ScriptDialogQuestion question{.kind = ScriptDialogKind::Confirm,
+                                .title = "https://myvibrel.com says",
+                                .message = "Delete the report?",
+                                .offer_stop = true};
+  std::vector<test::ControlText> controls;
+  std::atomic<bool> open_after_early_press{false};
+  std::thread reader([&] {
+    HWND found = nullptr;
+    wait_until([&] {
+      found = test::find_window(L"#32770", L"https://myvibrel.com says");
+      return found && ::IsWindowVisible(found) && !test::control_texts(found).empty();
+    });
+    if (!found) return;
+    controls = test::control_texts(found);
+    HWND stop = ::FindWindowExW(found, nullptr, L"Button", L"&Stop this page's dialogs");
+    ::SendMessageW(found, TDM_CLICK_BUTTON, IDOK, 0);
+    open_after_early_press = ::IsWindow(found) && ::IsWindowVisible(found);
+    std::this_thread::sleep_for(kPromptAnswerDelay + 250ms);
+    ::SendMessageW(found, TDM_CLICK_BUTTON, stop ? ::GetDlgCtrlID(stop) : IDCANCEL, 0);
+  });
+  ScriptDialogAnswer answer = show_script_dialog(nullptr, question);
+  reader.join();
+
+  EXPECT_TRUE(open_after_early_press);
+  EXPECT_TRUE(answer.stop);
+  EXPECT_FALSE(answer.accepted);
+  std::vector<std::wstring> texts;
+  for (const auto& control : controls) texts.push_back(control.text);
+  EXPECT_THAT(texts, ::testing::Contains(L"Delete the report?"));
+  EXPECT_THAT(texts, ::testing::Contains(L"&Stop this page's dialogs"));
 }
 
 TEST_F(Win32BackendTest, ShellHandOffReachesTheHandlerRegisteredForTheScheme) {

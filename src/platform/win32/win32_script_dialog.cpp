@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/site_permission_request.h"
@@ -21,9 +22,11 @@ constexpr char kLeaveLabel[] = "&Leave";
 constexpr char kStayLabel[] = "S&tay";
 constexpr char kProposedAnswer[] = "Answer: ";
 
-// The buttons stay greyed out until kPromptAnswerDelay has passed.
+// The buttons stay greyed out, and a press (a key, or a click through the
+// dialog's own messages) answers nothing, until kPromptAnswerDelay has passed.
 struct Guard {
   std::vector<int> buttons;
+  std::chrono::steady_clock::time_point shown{};
   bool over = false;
 };
 
@@ -35,13 +38,15 @@ HRESULT CALLBACK on_notification(HWND dialog, UINT notification, WPARAM wparam, 
                                  LONG_PTR data) {
   auto* guard = reinterpret_cast<Guard*>(data);
   if (notification == TDN_CREATED) {
+    guard->shown = std::chrono::steady_clock::now();
     enable_buttons(dialog, *guard, FALSE);
   } else if (notification == TDN_TIMER && !guard->over &&
              wparam >= static_cast<WPARAM>(kPromptAnswerDelay.count())) {
     guard->over = true;
     enable_buttons(dialog, *guard, TRUE);
-  } else if (notification == TDN_BUTTON_CLICKED && !guard->over) {
-    return S_FALSE;  // too soon: the click was meant for the page
+  } else if (notification == TDN_BUTTON_CLICKED &&
+             std::chrono::steady_clock::now() - guard->shown < kPromptAnswerDelay) {
+    return S_FALSE;  // too soon: the press was meant for the page
   }
   return S_OK;
 }
