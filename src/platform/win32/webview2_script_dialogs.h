@@ -2,7 +2,11 @@
 // A page's script dialogs (ScriptDialogOpening, with the engine's own dialogs
 // switched off): alert, confirm, prompt and the leave-page question. Only a
 // document of the page's own origin speaks for it (page_act.h); a frame of
-// another site is refused without a word. The page's own dialogs are ours
+// another site is refused without a word.
+//
+// NOTE: the engine's own dialogs are not left in place: they would show a
+// framed site's words over the service's page, and let any page keep the
+// user in a loop of dialogs. The page's own dialogs are ours
 // (win32_script_dialog.h), titled with its origin, and from the third in a
 // row each also offers to stop the page's dialogs (script_dialog_run.h);
 // once stopped, they are refused until the view shows another page.
