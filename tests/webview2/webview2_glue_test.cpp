@@ -241,6 +241,8 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
                                                {"IsPinchZoomEnabled", L"0"},
                                                {"AreDevToolsEnabled", L"0"},
                                                {"IsScriptEnabled", L"1"},
+                                               // the program's own error page
+                                               {"IsBuiltInErrorPageEnabled", L"0"},
                                                {"IsGeneralAutofillEnabled", L"1"},
                                                {"IsSwipeNavigationEnabled", L"0"},
                                                {"IsNonClientRegionSupportEnabled", L"1"}};
@@ -268,8 +270,11 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
     bool made;
     std::vector<std::string> set;
   };
-  const std::vector<std::string> base{"AreDefaultContextMenusEnabled", "AreDevToolsEnabled",
-                                      "IsScriptEnabled", "IsStatusBarEnabled",
+  const std::vector<std::string> base{"AreDefaultContextMenusEnabled",
+                                      "AreDevToolsEnabled",
+                                      "IsBuiltInErrorPageEnabled",
+                                      "IsScriptEnabled",
+                                      "IsStatusBarEnabled",
                                       "IsZoomControlEnabled"};
   const Case cases[] = {
       {1, "", true, base},
@@ -277,9 +282,9 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
       {8,
        "IsNonClientRegionSupportEnabled",
        true,
-       {"AreDefaultContextMenusEnabled", "AreDevToolsEnabled", "IsGeneralAutofillEnabled",
-        "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled", "IsSwipeNavigationEnabled",
-        "IsZoomControlEnabled"}},
+       {"AreDefaultContextMenusEnabled", "AreDevToolsEnabled", "IsBuiltInErrorPageEnabled",
+        "IsGeneralAutofillEnabled", "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled",
+        "IsSwipeNavigationEnabled", "IsZoomControlEnabled"}},
       // The interface is there and the call fails: the view is not made.
       {9, "IsNonClientRegionSupportEnabled", false, {}},
       {9, "AreDevToolsEnabled", false, {}},
@@ -1365,21 +1370,23 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 10u);
+  EXPECT_EQ(engine.registered_handlers(), 11u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
   rig_.context.reset();
   pump_pending_messages();
   EXPECT_EQ(engine.registered_handlers(), 0u);
-  for (int added :
-       {engine.NavigationStarting.added(), engine.FrameNavigationStarting.added(),
-        engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
-        engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
-        engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
-        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added()}) {
+  for (int added : {engine.NavigationStarting.added(), engine.NavigationCompleted.added(),
+                    engine.FrameNavigationStarting.added(), engine.NewWindowRequested.added(),
+                    engine.WebResourceRequested.added(), engine.WebMessageReceived.added(),
+                    engine.ContainsFullScreenElementChanged.added(),
+                    engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
+                    engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added()}) {
     EXPECT_EQ(added, 1);
   }
+  EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.added(), 1);
+  EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.registered(), 0u);
   EXPECT_TRUE(engine.filters.empty());
   EXPECT_TRUE(rig_.engine.controller->closed);
   EXPECT_FALSE(IsWindow(host));
