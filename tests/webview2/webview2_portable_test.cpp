@@ -160,11 +160,14 @@ class WebView2Recovery : public ::testing::Test {
 
 using End = NavigationEnd;
 
+End failure(COREWEBVIEW2_WEB_ERROR_STATUS status, std::optional<int> http_status = std::nullopt) {
+  return End{false, status, http_status};
+}
+
 TEST_F(WebView2Recovery, AStartWithoutNetworkShowsTheErrorPageAndRecoversByItself) {
   ASSERT_THAT(engine().navigations, ElementsAre(kDashboard));
-  engine().run_navigation(
-      kDashboard,
-      End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED});
+  engine().run_navigation(kDashboard,
+                          failure(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED));
   ASSERT_EQ(engine().program_pages.size(), 1u);
   EXPECT_THAT(platform::to_utf8(engine().program_pages[0]), HasSubstr("Server not found"));
   EXPECT_THAT(platform::to_utf8(engine().program_pages[0]),
@@ -176,8 +179,7 @@ TEST_F(WebView2Recovery, AStartWithoutNetworkShowsTheErrorPageAndRecoversByItsel
 
   ASSERT_TRUE(desktop_.fire_next_timer());
   EXPECT_THAT(engine().navigations, ElementsAre(kDashboard, kDashboard));
-  engine().run_navigation(
-      kDashboard, End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT});
+  engine().run_navigation(kDashboard, failure(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
   ASSERT_EQ(engine().program_pages.size(), 2u);
   EXPECT_THAT(platform::to_utf8(engine().program_pages[1]), HasSubstr("No connection"));
   program_page_loads();
@@ -204,13 +206,12 @@ TEST_F(WebView2Recovery, LoadsThatEndWithoutAnErrorToShowLeaveThePageAlone) {
       // The judge's own cancel: the engine ends the navigation as cancelled.
       {"refused", L"https://elsewhere.example/", End{}},
       {"cancelled", L"https://myvibrel.com/reports",
-       End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED}},
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)},
       {"sign-in declined", L"https://myvibrel.com/reports",
-       End{.success = false,
-           .status = COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED}},
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED)},
       // The server answered: its own page shows.
       {"not found", L"https://myvibrel.com/missing",
-       End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, .http_status = 404}},
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,11 +224,10 @@ TEST_F(WebView2Recovery, LoadsThatEndWithoutAnErrorToShowLeaveThePageAlone) {
   // shown with its own address.
   UINT64 overtaken = engine().start_navigation(L"https://myvibrel.com/reports");
   UINT64 latest = engine().start_navigation(L"https://myvibrel.com/settings");
-  engine().complete_navigation(
-      overtaken, End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED});
+  engine().complete_navigation(overtaken,
+                               failure(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
   EXPECT_THAT(engine().program_pages, IsEmpty());
-  engine().complete_navigation(
-      latest, End{.success = false, .status = COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED});
+  engine().complete_navigation(latest, failure(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED));
   ASSERT_EQ(engine().program_pages.size(), 1u);
   EXPECT_THAT(platform::to_utf8(engine().program_pages[0]), HasSubstr("Secure connection failed"));
   EXPECT_EQ(view_->current_uri(), "https://myvibrel.com/settings");

@@ -259,6 +259,8 @@ class WebView2WebView final : public WebView {
     program_page_for_.reset();
     program_page_pending_ = false;
     program_load_.reset();
+    load_ends_ = WebView2LoadEnds();
+    ++document_->generation;  // the old page's calls go unanswered
     auto alive = alive_;
     auto renewed = environments_->renew(gone.Get());
     if (!*alive) return;
@@ -342,7 +344,7 @@ class WebView2WebView final : public WebView {
     };
     authentication_ = std::make_unique<WebView2Authentication>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
-        std::move(ask_credentials_), ui_thread_);
+        ask_credentials_, ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
