@@ -23,6 +23,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_network_watch.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
 
@@ -89,6 +90,7 @@ class WebView2WebView final : public WebView {
     if (authentication_) authentication_->end();
     notice_.hide();
     drops_.clear();
+    network_.reset();
     registrations_.clear();
     if (controller_) controller_->Close();
     view_.Reset();
@@ -110,6 +112,7 @@ class WebView2WebView final : public WebView {
     host_ = std::move(*host);
 
     environments_ = context.environments();
+    network_ = Win32NetworkWatch::start(config_.handlers.network_changed);
     attach_webview2_drops(host_->hwnd(), config_.handlers.drag, drops_);
     host_->set_events({
         .resized =
@@ -417,6 +420,7 @@ class WebView2WebView final : public WebView {
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
   std::unique_ptr<WebView2HostWindow> host_;
+  std::unique_ptr<Win32NetworkWatch> network_;
   std::shared_ptr<WebView2Environments> environments_;
   ComPtr<ICoreWebView2Environment> environment_;  // the one the view was made in
   // The address that was showing when the browser process went, until the
