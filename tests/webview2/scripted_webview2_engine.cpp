@@ -69,12 +69,18 @@ void pump_pending_messages() {
 // --- event arguments ----------------------------------------------------------
 
 ScriptedNavigationStartingArgs::ScriptedNavigationStartingArgs(std::wstring uri, bool redirected,
-                                                               bool user_initiated)
+                                                               bool user_initiated,
+                                                               UINT64 navigation_id)
     : Scripted({IID_ICoreWebView2NavigationStartingEventArgs}),
       uri_(std::move(uri)),
       redirected_(redirected),
-      user_initiated_(user_initiated) {}
+      user_initiated_(user_initiated),
+      navigation_id_(navigation_id) {}
 HRESULT ScriptedNavigationStartingArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedNavigationStartingArgs::get_NavigationId(UINT64* id) {
+  *id = navigation_id_;
+  return S_OK;
+}
 HRESULT ScriptedNavigationStartingArgs::get_IsUserInitiated(BOOL* value) {
   *value = user_initiated_;
   return S_OK;
@@ -89,6 +95,34 @@ HRESULT ScriptedNavigationStartingArgs::put_Cancel(BOOL value) {
 }
 HRESULT ScriptedNavigationStartingArgs::get_Cancel(BOOL* value) {
   *value = cancelled;
+  return S_OK;
+}
+
+ScriptedNavigationCompletedArgs::ScriptedNavigationCompletedArgs(
+    UINT64 navigation_id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status,
+    std::optional<int> http_status)
+    : Scripted(http_status ? std::vector<IID>{IID_ICoreWebView2NavigationCompletedEventArgs,
+                                              IID_ICoreWebView2NavigationCompletedEventArgs2}
+                           : std::vector<IID>{IID_ICoreWebView2NavigationCompletedEventArgs}),
+      navigation_id_(navigation_id),
+      success_(success),
+      status_(status),
+      http_status_(http_status) {}
+HRESULT ScriptedNavigationCompletedArgs::get_IsSuccess(BOOL* value) {
+  *value = success_;
+  return S_OK;
+}
+HRESULT ScriptedNavigationCompletedArgs::get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) {
+  *value = status_;
+  return S_OK;
+}
+HRESULT ScriptedNavigationCompletedArgs::get_NavigationId(UINT64* value) {
+  *value = navigation_id_;
+  return S_OK;
+}
+HRESULT ScriptedNavigationCompletedArgs::get_HttpStatusCode(int* value) {
+  if (!http_status_) return unscripted("get_HttpStatusCode of an old runtime");
+  *value = *http_status_;
   return S_OK;
 }
 
@@ -209,6 +243,16 @@ HRESULT ScriptedProcessFailedArgs::get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON
   return S_OK;
 }
 
+HRESULT ScriptedBrowserProcessExitedArgs::get_BrowserProcessExitKind(
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) {
+  *kind = kind_;
+  return S_OK;
+}
+HRESULT ScriptedBrowserProcessExitedArgs::get_BrowserProcessId(UINT32* id) {
+  *id = process_id_;
+  return S_OK;
+}
+
 HRESULT ScriptedBasicAuthenticationResponse::get_UserName(LPWSTR* value) {
   return co_string(user_name.value_or(L""), value);
 }
@@ -275,6 +319,7 @@ VIBREL_SCRIPTED_FLAG(IsPinchZoomEnabled)
 VIBREL_SCRIPTED_FLAG(IsSwipeNavigationEnabled)
 VIBREL_SCRIPTED_FLAG(IsNonClientRegionSupportEnabled)
 VIBREL_SCRIPTED_FLAG(AreDefaultScriptDialogsEnabled)
+VIBREL_SCRIPTED_FLAG(IsBuiltInErrorPageEnabled)
 #undef VIBREL_SCRIPTED_FLAG
 HRESULT ScriptedSettings::put_UserAgent(LPCWSTR value) { return put("UserAgent", value); }
 
@@ -478,6 +523,26 @@ ComPtr<ScriptedWebResourceRequestedArgs> ScriptedWebView::request(std::wstring u
   WebResourceRequested.raise(this, args.Get());
   return args;
 }
+UINT64 ScriptedWebView::start_navigation(std::wstring uri, bool* cancelled) {
+  UINT64 id = next_navigation_id_++;
+  auto args = make_scripted<ScriptedNavigationStartingArgs>(uri, false, false, id);
+  NavigationStarting.raise(this, args.Get());
+  if (cancelled) *cancelled = args->cancelled;
+  if (!args->cancelled) source = std::move(uri);
+  return id;
+}
+void ScriptedWebView::complete_navigation(UINT64 id, NavigationEnd end) {
+  auto args =
+      make_scripted<ScriptedNavigationCompletedArgs>(id, end.success, end.status, end.http_status);
+  NavigationCompleted.raise(this, args.Get());
+}
+UINT64 ScriptedWebView::run_navigation(std::wstring uri, NavigationEnd end) {
+  bool cancelled = false;
+  UINT64 id = start_navigation(std::move(uri), &cancelled);
+  if (cancelled) end = {false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, std::nullopt};
+  complete_navigation(id, end);
+  return id;
+}
 HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* value) {
   *value = contains_full_screen_element;
   return S_OK;
@@ -488,12 +553,13 @@ HRESULT ScriptedWebView::CallDevToolsProtocolMethod(
   return S_OK;
 }
 std::size_t ScriptedWebView::registered_handlers() const {
-  return NavigationStarting.registered() + FrameNavigationStarting.registered() +
-         NewWindowRequested.registered() + WebResourceRequested.registered() +
-         WebMessageReceived.registered() + ContainsFullScreenElementChanged.registered() +
-         WindowCloseRequested.registered() + ProcessFailed.registered() +
-         DownloadStarting.registered() + BasicAuthenticationRequested.registered() +
-         LaunchingExternalUriScheme.registered() + ScriptDialogOpening.registered();
+  return NavigationStarting.registered() + NavigationCompleted.registered() +
+         FrameNavigationStarting.registered() + NewWindowRequested.registered() +
+         WebResourceRequested.registered() + WebMessageReceived.registered() +
+         ContainsFullScreenElementChanged.registered() + WindowCloseRequested.registered() +
+         ProcessFailed.registered() + DownloadStarting.registered() +
+         BasicAuthenticationRequested.registered() + LaunchingExternalUriScheme.registered() +
+         ScriptDialogOpening.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)
@@ -635,6 +701,22 @@ HRESULT STDAPICALLTYPE ScriptedWebView2Engine::create_environment(
     kept->Invoke(result, SUCCEEDED(result) ? environment.Get() : nullptr);
   });
   return S_OK;
+}
+
+void ScriptedWebView2Engine::browser_process_exits() {
+  ComPtr<ScriptedWebView> dead_view = view;
+  ComPtr<ScriptedEnvironment> dead_environment = environment;
+  if (dead_view) {
+    auto failed = make_scripted<ScriptedProcessFailedArgs>(
+        COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+        COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+    dead_view->ProcessFailed.raise(dead_view.Get(), failed.Get());
+  }
+  if (dead_environment && environment_level >= 5) {
+    auto exited = make_scripted<ScriptedBrowserProcessExitedArgs>(
+        COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED, 4242);
+    dead_environment->BrowserProcessExited.raise(dead_environment.Get(), exited.Get());
+  }
 }
 
 ComPtr<ScriptedController> ScriptedWebView2Engine::make_controller(HWND parent) {

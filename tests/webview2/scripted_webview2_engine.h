@@ -104,8 +104,11 @@ class ScriptedEvent {
 class ScriptedNavigationStartingArgs final
     : public Scripted<UnscriptedICoreWebView2NavigationStartingEventArgs> {
  public:
-  ScriptedNavigationStartingArgs(std::wstring uri, bool redirected, bool user_initiated);
+  // A redirect hop keeps the id of the navigation it belongs to.
+  ScriptedNavigationStartingArgs(std::wstring uri, bool redirected, bool user_initiated,
+                                 UINT64 navigation_id = 1);
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
@@ -116,6 +119,29 @@ class ScriptedNavigationStartingArgs final
   std::wstring uri_;
   bool redirected_;
   bool user_initiated_;
+  UINT64 navigation_id_;
+};
+
+// The end of a navigation, as the engine reports it: a success, or a failure
+// with the engine's status (a navigation cancelled in NavigationStarting, or
+// overtaken by another, ends with COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED).
+// With an HTTP status the arguments are those of runtimes that report it.
+class ScriptedNavigationCompletedArgs final
+    : public Scripted<ICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  ScriptedNavigationCompletedArgs(UINT64 navigation_id, bool success,
+                                  COREWEBVIEW2_WEB_ERROR_STATUS status,
+                                  std::optional<int> http_status = std::nullopt);
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) override;
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override;
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) override;
+
+ private:
+  UINT64 navigation_id_;
+  bool success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  std::optional<int> http_status_;
 };
 
 // The frame a request came from, as the engine describes it.
@@ -251,6 +277,22 @@ class ScriptedProcessFailedArgs final
   std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason_;
 };
 
+class ScriptedBrowserProcessExitedArgs final
+    : public Scripted<ICoreWebView2BrowserProcessExitedEventArgs> {
+ public:
+  ScriptedBrowserProcessExitedArgs(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind, UINT32 process_id)
+      : Scripted({IID_ICoreWebView2BrowserProcessExitedEventArgs}),
+        kind_(kind),
+        process_id_(process_id) {}
+  HRESULT STDMETHODCALLTYPE
+  get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override;
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override;
+
+ private:
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind_;
+  UINT32 process_id_;
+};
+
 // The answer the glue fills in for a sign-in request.
 class ScriptedBasicAuthenticationResponse final
     : public Scripted<ICoreWebView2BasicAuthenticationResponse> {
@@ -353,6 +395,7 @@ class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9>
   HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) override;
 
   std::map<std::string, std::wstring> values;  // property -> "1", "0" or the text
   std::string failing;                         // a property whose put fails
@@ -367,6 +410,13 @@ class ScriptedProfile final : public Scripted<UnscriptedICoreWebView2Profile> {
   HRESULT STDMETHODCALLTYPE
   put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override;
   std::optional<COREWEBVIEW2_PREFERRED_COLOR_SCHEME> color_scheme;
+};
+
+// How a navigation that goes ahead ends.
+struct NavigationEnd {
+  bool success = true;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  std::optional<int> http_status;  // none: a runtime that does not report it
 };
 
 // Where a request comes from, as the engine's filters tell them apart.
@@ -406,6 +456,15 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   // filter took it, and the request goes to the network.
   ComPtr<ScriptedWebResourceRequestedArgs> request(std::wstring uri,
                                                    RequestSource from = RequestSource::Page);
+  // One main-frame navigation as the engine runs it, with an id of its own:
+  // NavigationStarting; one the glue cancels then ends with
+  // COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED and the source stays;
+  // any other becomes the source and ends as `end` says. Returns its id.
+  UINT64 run_navigation(std::wstring uri, NavigationEnd end = {});
+  // The same for a navigation already started (one the test overtakes, say).
+  UINT64 start_navigation(std::wstring uri, bool* cancelled = nullptr);
+  void complete_navigation(UINT64 id, NavigationEnd end);
+
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
       LPCWSTR method, LPCWSTR parameters,
@@ -420,6 +479,7 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   }                                                                                                \
   ScriptedEvent<Handler> Name;
   VIBREL_SCRIPTED_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
   VIBREL_SCRIPTED_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
   VIBREL_SCRIPTED_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
   VIBREL_SCRIPTED_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
@@ -459,6 +519,7 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
  private:
   ComPtr<ScriptedSettings> settings_;
   ComPtr<ScriptedProfile> profile_;
+  UINT64 next_navigation_id_ = 100;
 };
 
 class ScriptedController final : public Scripted<UnscriptedICoreWebView2Controller4> {
@@ -511,9 +572,19 @@ class ScriptedEnvironment final : public Scripted<UnscriptedICoreWebView2Environ
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** response) override;
 
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return BrowserProcessExited.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override {
+    return BrowserProcessExited.remove(token);
+  }
+
   ComPtr<ScriptedControllerOptions> controller_options;
   // A status whose responses CreateWebResourceResponse fails to make.
   int refuse_responses_with_status = 0;
+  ScriptedEvent<ICoreWebView2BrowserProcessExitedEventHandler> BrowserProcessExited;
 
  private:
   ScriptedWebView2Engine& engine_;
@@ -535,6 +606,13 @@ class ScriptedWebView2Engine {
   // Runs `task` when the thread's messages are next dispatched, as the engine
   // completes its asynchronous calls.
   void later(std::function<void()> task);
+
+  // The browser process fails, as the engine tells it: ProcessFailed
+  // (COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) on the view, and
+  // once all of its processes have ended, BrowserProcessExited on the
+  // environment, where the runtime has that event. The view and the
+  // environment stay dead: a new environment is the glue's to make.
+  void browser_process_exits();
 
   // --- the script ---
   HRESULT start_result = S_OK;        // what create_environment returns

@@ -244,6 +244,8 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
                                                {"IsPinchZoomEnabled", L"0"},
                                                {"AreDevToolsEnabled", L"0"},
                                                {"IsScriptEnabled", L"1"},
+                                               // the program's own error page
+                                               {"IsBuiltInErrorPageEnabled", L"0"},
                                                {"IsGeneralAutofillEnabled", L"1"},
                                                {"IsSwipeNavigationEnabled", L"0"},
                                                {"IsNonClientRegionSupportEnabled", L"1"}};
@@ -274,6 +276,7 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
   const std::vector<std::string> base{"AreDefaultContextMenusEnabled",
                                       "AreDefaultScriptDialogsEnabled",
                                       "AreDevToolsEnabled",
+                                      "IsBuiltInErrorPageEnabled",
                                       "IsScriptEnabled",
                                       "IsStatusBarEnabled",
                                       "IsZoomControlEnabled"};
@@ -284,6 +287,7 @@ TEST_F(WebView2ViewTest, SettingsTheRuntimeLacksAreSkippedAndAFailingOneFailsThe
        "IsNonClientRegionSupportEnabled",
        true,
        {"AreDefaultContextMenusEnabled", "AreDefaultScriptDialogsEnabled", "AreDevToolsEnabled",
+        "IsBuiltInErrorPageEnabled",
         "IsGeneralAutofillEnabled", "IsPinchZoomEnabled", "IsScriptEnabled", "IsStatusBarEnabled",
         "IsSwipeNavigationEnabled", "IsZoomControlEnabled"}},
       // The interface is there and the call fails: the view is not made.
@@ -1545,7 +1549,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 12u);
+  EXPECT_EQ(engine.registered_handlers(), 13u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1553,14 +1557,17 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   pump_pending_messages();
   EXPECT_EQ(engine.registered_handlers(), 0u);
   for (int added :
-       {engine.NavigationStarting.added(), engine.FrameNavigationStarting.added(),
-        engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
-        engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
-        engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
-        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added(),
-        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added()}) {
+       {engine.NavigationStarting.added(), engine.NavigationCompleted.added(),
+        engine.FrameNavigationStarting.added(), engine.NewWindowRequested.added(),
+        engine.WebResourceRequested.added(), engine.WebMessageReceived.added(),
+        engine.ContainsFullScreenElementChanged.added(), engine.WindowCloseRequested.added(),
+        engine.ProcessFailed.added(), engine.DownloadStarting.added(),
+        engine.BasicAuthenticationRequested.added(), engine.LaunchingExternalUriScheme.added(),
+        engine.ScriptDialogOpening.added()}) {
     EXPECT_EQ(added, 1);
   }
+  EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.added(), 1);
+  EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.registered(), 0u);
   EXPECT_TRUE(engine.filters.empty());
   EXPECT_TRUE(rig_.engine.controller->closed);
   EXPECT_FALSE(IsWindow(host));

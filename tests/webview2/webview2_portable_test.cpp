@@ -1,6 +1,7 @@
 // The WebView2 glue together with the portable code both backends share: the
 // navigation judge and its hand-off, the bridge's dispatcher, and the page
-// recovery, each reached through the scripted engine's events.
+// recovery (failed loads, failed processes), each reached through the
+// scripted engine's events.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace vibrel::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -172,6 +174,167 @@ TEST(WebView2WithPortableCode, AFailedPageProcessIsReplacedByAPageWithAWayBack) 
   // The way back: the page's button reloads, which loads the address again.
   (*view)->reload();
   EXPECT_EQ(engine.navigations.back(), L"https://myvibrel.com/reports");
+}
+
+// The page recovery of the program on the glue, with a judge that keeps the
+// view on the service.
+class WebView2Recovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::WebViewHandlers handlers;
+    handlers.navigation_starting = [](const platform::NavigationRequest& navigation) {
+      return navigation.uri.starts_with("https://myvibrel.com/") || navigation.uri == "about:blank";
+    };
+    PageRecovery::install(recovery_, handlers);
+    auto view = rig_.make_view(config_with(std::move(handlers)));
+    ASSERT_TRUE(view) << view.error().description;
+    view_ = std::move(*view);
+    recovery_->attach(*view_);
+  }
+
+  ScriptedWebView& engine() { return *rig_.engine.view.Get(); }
+  // The engine showing the program's page it was given last.
+  void program_page_loads() { engine().run_navigation(L"about:blank"); }
+
+  static constexpr wchar_t kDashboard[] = L"https://myvibrel.com/dashboard";
+  platform::ScriptedPlatform desktop_;
+  WebView2Rig rig_;
+  std::shared_ptr<PageRecovery> recovery_ =
+      std::make_shared<PageRecovery>(desktop_, "https://myvibrel.com/dashboard");
+  std::unique_ptr<platform::WebView> view_;
+};
+
+using End = NavigationEnd;
+
+End failure(COREWEBVIEW2_WEB_ERROR_STATUS status, std::optional<int> http_status = std::nullopt) {
+  return End{false, status, http_status};
+}
+
+TEST_F(WebView2Recovery, AStartWithoutNetworkShowsTheErrorPageAndRecoversByItself) {
+  ASSERT_THAT(engine().navigations, ElementsAre(kDashboard));
+  engine().run_navigation(kDashboard,
+                          failure(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED));
+  ASSERT_EQ(engine().program_pages.size(), 1u);
+  EXPECT_THAT(platform::to_utf8(engine().program_pages[0]), HasSubstr("Server not found"));
+  EXPECT_THAT(platform::to_utf8(engine().program_pages[0]),
+              HasSubstr("https://myvibrel.com/dashboard"));
+  // The program's page ending its own load is no page of the site: the retry stays.
+  program_page_loads();
+  EXPECT_EQ(view_->current_uri(), "https://myvibrel.com/dashboard");
+  EXPECT_THAT(desktop_.timer_delays(), ElementsAre(3s));
+
+  ASSERT_TRUE(desktop_.fire_next_timer());
+  EXPECT_THAT(engine().navigations, ElementsAre(kDashboard, kDashboard));
+  engine().run_navigation(kDashboard, failure(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
+  ASSERT_EQ(engine().program_pages.size(), 2u);
+  EXPECT_THAT(platform::to_utf8(engine().program_pages[1]), HasSubstr("No connection"));
+  program_page_loads();
+  EXPECT_THAT(desktop_.timer_delays(), ElementsAre(6s));
+
+  // The network is back: the dashboard shows, and nothing is tried again.
+  ASSERT_TRUE(desktop_.fire_next_timer());
+  engine().run_navigation(
+      kDashboard,
+      End{.success = true, .status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, .http_status = 200});
+  EXPECT_EQ(engine().program_pages.size(), 2u);
+  EXPECT_THAT(desktop_.timer_delays(), IsEmpty());
+  EXPECT_EQ(view_->current_uri(), "https://myvibrel.com/dashboard");
+}
+
+TEST_F(WebView2Recovery, LoadsThatEndWithoutAnErrorToShowLeaveThePageAlone) {
+  engine().run_navigation(kDashboard);
+  struct Case {
+    const char* what;
+    const wchar_t* uri;
+    End end;
+  };
+  const Case cases[] = {
+      // The judge's own cancel: the engine ends the navigation as cancelled.
+      {"refused", L"https://elsewhere.example/", End{}},
+      {"cancelled", L"https://myvibrel.com/reports",
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)},
+      {"sign-in declined", L"https://myvibrel.com/reports",
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED)},
+      // The server answered: its own page shows.
+      {"not found", L"https://myvibrel.com/missing",
+       failure(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine().run_navigation(c.uri, c.end);
+    EXPECT_THAT(engine().program_pages, IsEmpty());
+    EXPECT_THAT(desktop_.timer_delays(), IsEmpty());
+  }
+
+  // One overtaken by the next ends quietly, and the next one's failure is
+  // shown with its own address.
+  UINT64 overtaken = engine().start_navigation(L"https://myvibrel.com/reports");
+  UINT64 latest = engine().start_navigation(L"https://myvibrel.com/settings");
+  engine().complete_navigation(overtaken,
+                               failure(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
+  EXPECT_THAT(engine().program_pages, IsEmpty());
+  engine().complete_navigation(latest, failure(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED));
+  ASSERT_EQ(engine().program_pages.size(), 1u);
+  EXPECT_THAT(platform::to_utf8(engine().program_pages[0]), HasSubstr("Secure connection failed"));
+  EXPECT_EQ(view_->current_uri(), "https://myvibrel.com/settings");
+}
+
+TEST(WebView2WithPortableCode, AfterTheBrowserProcessIsGoneANewViewShowsTheStoppedPage) {
+  struct Case {
+    const char* what;
+    int environment_level;  // below 5: no BrowserProcessExited
+    bool recovery;          // the program's page recovery installed
+  };
+  const Case cases[] = {
+      {"BrowserProcessExited", 10, true},
+      {"an old runtime: ProcessFailed alone", 4, true},
+      {"no page recovery: the address is loaded again", 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScriptedPlatform desktop;
+    WebView2Rig rig;
+    rig.engine.environment_level = c.environment_level;
+    auto recovery = std::make_shared<PageRecovery>(desktop, "https://myvibrel.com/dashboard");
+    platform::WebViewHandlers handlers;
+    if (c.recovery) PageRecovery::install(recovery, handlers);
+    auto view = rig.make_view(config_with(std::move(handlers)));
+    ASSERT_TRUE(view) << view.error().description;
+    recovery->attach(**view);
+    rig.engine.view->run_navigation(L"https://myvibrel.com/reports");
+    ComPtr<ScriptedEnvironment> old_environment = rig.engine.environment;
+    ComPtr<ScriptedController> old_controller = rig.engine.controller;
+    ComPtr<ScriptedWebView> old_view = rig.engine.view;
+
+    rig.engine.browser_process_exits();
+    EXPECT_EQ(rig.engine.environments_created, 1);  // not within the engine's event
+    pump_pending_messages();
+
+    EXPECT_EQ(rig.engine.environments_created, 2);
+    ASSERT_NE(rig.engine.controller.Get(), old_controller.Get());
+    EXPECT_TRUE(old_controller->closed);
+    EXPECT_EQ(old_view->registered_handlers(), 0u);
+    EXPECT_EQ(old_environment->BrowserProcessExited.registered(), 0u);
+    ScriptedWebView& engine = *rig.engine.view.Get();
+    EXPECT_TRUE(rig.engine.controller->visible);
+    EXPECT_EQ(rig.engine.settings->values["IsBuiltInErrorPageEnabled"], L"0");
+    EXPECT_FALSE(engine.scripts.empty());
+    if (c.recovery) {
+      EXPECT_EQ((*view)->current_uri(), "https://myvibrel.com/reports");
+      ASSERT_EQ(engine.program_pages.size(), 1u);
+      std::string page = platform::to_utf8(engine.program_pages[0]);
+      EXPECT_THAT(page, HasSubstr("This page stopped working"));
+      EXPECT_THAT(page, HasSubstr("https://myvibrel.com/reports"));
+      // The way back.
+      (*view)->reload();
+    }
+    EXPECT_THAT(engine.navigations, ElementsAre(L"https://myvibrel.com/reports"));
+
+    // The new view is watched as the first was: it recovers once more.
+    rig.engine.browser_process_exits();
+    pump_pending_messages();
+    EXPECT_EQ(rig.engine.environments_created, 3);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,11 +23,32 @@ using CreateWebView2Environment =
                              ICoreWebView2EnvironmentOptions* options,
                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
+// The environment the views are made in, and the one made in its place once
+// its browser process has gone (the engine cannot make another while the old
+// one's processes still run on the same folder, so only after they all ended).
+// Shared by the context and its views, which may outlive it.
+class WebView2Environments {
+ public:
+  using Make = std::function<std::expected<ComPtr<ICoreWebView2Environment>, Error>()>;
+  WebView2Environments(ComPtr<ICoreWebView2Environment> first, Make make)
+      : current_(std::move(first)), make_(std::move(make)) {}
+
+  ICoreWebView2Environment* current() const { return current_.Get(); }
+  // The environment in place of `gone`, whose browser process has exited:
+  // made by the first view to ask, and the same for every other view of it.
+  std::expected<ComPtr<ICoreWebView2Environment>, Error> renew(ICoreWebView2Environment* gone);
+
+ private:
+  ComPtr<ICoreWebView2Environment> current_;
+  Make make_;
+  bool renewing_ = false;
+};
+
 class WebView2EngineContext final : public EngineContext {
  public:
-  WebView2EngineContext(ComPtr<ICoreWebView2Environment> environment,
+  WebView2EngineContext(std::shared_ptr<WebView2Environments> environments,
                         std::optional<std::filesystem::path> folder)
-      : environment_(std::move(environment)), folder_(std::move(folder)) {}
+      : environments_(std::move(environments)), folder_(std::move(folder)) {}
 
   const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
   // Kept for the web views made from now on, which give the answers to their
@@ -37,10 +59,11 @@ class WebView2EngineContext final : public EngineContext {
   const NotificationPermissions& notification_permissions() const {
     return notification_permissions_;
   }
-  ICoreWebView2Environment* environment() const { return environment_.Get(); }
+  ICoreWebView2Environment* environment() const { return environments_->current(); }
+  const std::shared_ptr<WebView2Environments>& environments() const { return environments_; }
 
  private:
-  ComPtr<ICoreWebView2Environment> environment_;
+  std::shared_ptr<WebView2Environments> environments_;
   std::optional<std::filesystem::path> folder_;
   NotificationPermissions notification_permissions_;
 };

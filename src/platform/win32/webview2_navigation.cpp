@@ -12,6 +12,7 @@ struct Starting {
   std::string uri;
   Redirect redirect = Redirect::No;
   UserGesture user_gesture = UserGesture::No;
+  UINT64 id = 0;
 };
 
 Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -22,6 +23,7 @@ Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
   if (SUCCEEDED(args->get_IsRedirected(&redirected)) && redirected) out.redirect = Redirect::Yes;
   BOOL user = FALSE;
   if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user) out.user_gesture = UserGesture::Yes;
+  args->get_NavigationId(&out.id);
   return out;
 }
 
@@ -71,7 +73,7 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
         NavigationRequest navigation{starting.uri, Frame::Main, starting.redirect,
                                      starting.user_gesture, initiator};
         if (!ask(handlers, navigation)) return args->put_Cancel(TRUE);
-        if (observer.proceeding) observer.proceeding(starting.uri, starting.redirect);
+        if (observer.proceeding) observer.proceeding(starting.id, starting.uri, starting.redirect);
         return S_OK;
       });
   HRESULT result =

@@ -9,6 +9,7 @@
 // window: each is marked handled without a new view, and the view's
 // new-window handler may have its address loaded in this view instead.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,8 +27,9 @@ struct NavigationObserver {
   // navigation's): the program, for the address it just told the view to
   // load, or else the page.
   std::function<Initiator(const std::string& uri)> initiator;
-  // A navigation that was judged and goes ahead, or one of its redirect hops.
-  std::function<void(const std::string& uri, Redirect redirect)> proceeding;
+  // A navigation that was judged and goes ahead, or one of its redirect hops
+  // (which keeps its navigation's engine id).
+  std::function<void(std::uint64_t id, const std::string& uri, Redirect redirect)> proceeding;
 };
 
 HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& handlers,

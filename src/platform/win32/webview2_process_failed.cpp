@@ -20,6 +20,7 @@ std::optional<ProcessEnd> webview2_process_end(
 }
 
 HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandlers& handlers,
+                                       std::function<void()> browser_exited,
                                        EventRegistrations& registrations) {
   // The engine says "unresponsive" again every few seconds while the page
   // hangs, and never says when it answers again. A script of nothing, run in
@@ -38,10 +39,16 @@ HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandler
   };
   auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
       IID_ICoreWebView2ProcessFailedEventHandler,
-      [&handlers, hang, tell](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
+      [&handlers, hang, tell, browser_exited = std::move(browser_exited)](
+          ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
         HRESULT got = args->get_ProcessFailedKind(&kind);
         if (FAILED(got)) return got;
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+          hang->unresponsive = false;
+          if (browser_exited) browser_exited();
+          return S_OK;
+        }
         if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
           if (!std::exchange(hang->unresponsive, true)) tell(false);
           if (hang->probing) return S_OK;

@@ -4,6 +4,7 @@
 // or was ended), or stopped answering. What the window then shows is decided
 // above the seam; the view shows it with show_program_page.
 
+#include <functional>
 #include <optional>
 
 #include "platform/web_view.h"
@@ -11,7 +12,10 @@
 
 namespace vibrel::platform {
 
+// `browser_exited` hears of the end of the browser process itself, which
+// takes the view with it (webview2_browser_exit.h).
 HRESULT attach_webview2_process_failed(ICoreWebView2* view, const WebViewHandlers& handlers,
+                                       std::function<void()> browser_exited,
                                        EventRegistrations& registrations);
 
 // Why the page's process ended, from the engine's reason; none for a failure

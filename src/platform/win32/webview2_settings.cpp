@@ -32,6 +32,9 @@ std::expected<void, Error> apply_webview2_settings(ICoreWebView2Settings* settin
   call("IsZoomControlEnabled", settings->put_IsZoomControlEnabled(wanted.is_zoom_control_enabled));
   call("AreDevToolsEnabled", settings->put_AreDevToolsEnabled(wanted.are_dev_tools_enabled));
   call("IsScriptEnabled", settings->put_IsScriptEnabled(wanted.is_script_enabled));
+  // A failed load shows the program's own page, which tries again by itself
+  // (webview2_load_failures.h); the engine's would only say so.
+  call("IsBuiltInErrorPageEnabled", settings->put_IsBuiltInErrorPageEnabled(FALSE));
   if (wanted.user_agent) {
     if (auto s2 = query<ICoreWebView2Settings2>(settings, IID_ICoreWebView2Settings2)) {
       call("UserAgent", s2->put_UserAgent(to_wide(*wanted.user_agent).c_str()));

@@ -1,18 +1,23 @@
 #include "platform/win32/webview2_web_view.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_notice.h"
 #include "platform/win32/webview2_authentication.h"
 #include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_browser_exit.h"
 #include "platform/win32/webview2_close.h"
 #include "platform/win32/webview2_downloads.h"
 #include "platform/win32/webview2_drops.h"
 #include "platform/win32/webview2_external_schemes.h"
 #include "platform/win32/webview2_full_screen.h"
 #include "platform/win32/webview2_host_window.h"
+#include "platform/win32/webview2_load_failures.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_navigation.h"
 #include "platform/win32/webview2_process_failed.h"
@@ -20,6 +25,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_network_watch.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
 
@@ -83,10 +89,12 @@ class WebView2WebView final : public WebView {
         ask_script_dialog_(std::move(ask_script_dialog)) {}
 
   ~WebView2WebView() override {
+    *alive_ = false;
     if (authentication_) authentication_->end();
     if (script_dialogs_) script_dialogs_->end();
     notice_.hide();
     drops_.clear();
+    network_.reset();
     registrations_.clear();
     if (controller_) controller_->Close();
     view_.Reset();
@@ -107,58 +115,26 @@ class WebView2WebView final : public WebView {
     if (!host) return std::unexpected(host.error());
     host_ = std::move(*host);
 
-    auto controller = create_controller(context.environment(), host_->hwnd());
-    if (!controller) return std::unexpected(controller.error());
-    controller_ = std::move(*controller);
-    // The window may have been closed while the engine was being made.
-    if (!host_->hwnd())
-      return std::unexpected(Error{"the window closed before its web view was made"});
-
-    if (auto result = step("cannot place the web view", controller_->put_Bounds(host_->bounds()));
-        !result) {
-      return result;
-    }
-    if (auto controller4 =
-            query<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4)) {
-      if (auto result =
-              step("cannot refuse external drops", controller4->put_AllowExternalDrop(FALSE));
-          !result) {
-        return result;
-      }
-    }
-    if (auto result = step("cannot reach the web view", controller_->get_CoreWebView2(&view_));
-        !result) {
-      return result;
-    }
-    if (!view_) return std::unexpected(engine_error("no web view", E_POINTER));
-
-    ComPtr<ICoreWebView2Settings> settings;
-    if (auto result = step("cannot reach the settings", view_->get_Settings(&settings)); !result) {
-      return result;
-    }
-    if (!settings) return std::unexpected(engine_error("no settings", E_POINTER));
-    if (auto applied = apply_webview2_settings(settings.Get(), config_.settings); !applied) {
-      return applied;
-    }
-    if (auto applied = apply_webview2_color_scheme(view_.Get(), config_.preferred_color_scheme);
-        !applied) {
-      return applied;
-    }
-
-    if (auto attached = attach_all(context); !attached) return attached;
-    if (auto added = add_page_scripts(); !added) return added;
-    if (!host_->hwnd())
-      return std::unexpected(Error{"the window closed before its web view was made"});
-
+    environments_ = context.environments();
+    network_ = Win32NetworkWatch::start(config_.handlers.network_changed);
+    attach_webview2_drops(host_->hwnd(), config_.handlers.drag, drops_);
     host_->set_events({
         .resized =
             [this](RECT bounds) {
-              controller_->put_Bounds(bounds);
+              // None while a new one is being made, after the engine went.
+              if (controller_) controller_->put_Bounds(bounds);
               notice_.place();
             },
-        .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
-        .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
+        .parent_moved =
+            [this] {
+              if (controller_) controller_->NotifyParentWindowPositionChanged();
+            },
+        .focused =
+            [this] {
+              if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+            },
     });
+    if (auto made = make_engine_view(environments_->current()); !made) return made;
     program_load_ = config_.start_url;
     if (auto result =
             step("cannot load the start page", view_->Navigate(to_wide(config_.start_url).c_str()));
@@ -218,9 +194,104 @@ class WebView2WebView final : public WebView {
     return {};
   }
 
-  std::expected<void, Error> attach_all(WebView2EngineContext& context) {
+  // The engine's controller and view in `environment`, in the host window,
+  // with their settings, handlers and page scripts; nothing loaded yet.
+  std::expected<void, Error> make_engine_view(ICoreWebView2Environment* environment) {
+    environment_ = environment;
+    auto alive = alive_;
+    auto controller = create_controller(environment, host_->hwnd());
+    // The owner may have let the view go meanwhile (made again, it has one).
+    if (!*alive) return std::unexpected(Error{"the web view went while it was being made"});
+    if (!controller) return std::unexpected(controller.error());
+    controller_ = std::move(*controller);
+    // The window may have been closed while the engine was being made.
+    if (!host_->hwnd())
+      return std::unexpected(Error{"the window closed before its web view was made"});
+
+    if (auto result = step("cannot place the web view", controller_->put_Bounds(host_->bounds()));
+        !result) {
+      return result;
+    }
+    if (auto controller4 =
+            query<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4)) {
+      if (auto result =
+              step("cannot refuse external drops", controller4->put_AllowExternalDrop(FALSE));
+          !result) {
+        return result;
+      }
+    }
+    if (auto result = step("cannot reach the web view", controller_->get_CoreWebView2(&view_));
+        !result) {
+      return result;
+    }
+    if (!view_) return std::unexpected(engine_error("no web view", E_POINTER));
+
+    ComPtr<ICoreWebView2Settings> settings;
+    if (auto result = step("cannot reach the settings", view_->get_Settings(&settings)); !result) {
+      return result;
+    }
+    if (!settings) return std::unexpected(engine_error("no settings", E_POINTER));
+    if (auto applied = apply_webview2_settings(settings.Get(), config_.settings); !applied) {
+      return applied;
+    }
+    if (auto applied = apply_webview2_color_scheme(view_.Get(), config_.preferred_color_scheme);
+        !applied) {
+      return applied;
+    }
+
+    if (auto attached = attach_all(environment); !attached) return attached;
+    if (auto added = add_page_scripts(); !added) return added;
+    if (!host_->hwnd())
+      return std::unexpected(Error{"the window closed before its web view was made"});
+
+    return {};
+  }
+
+  // The browser process has gone, and the view with it: a new environment
+  // (the same for every view of the old one), a new controller in the same
+  // window, and then the page of the program that the page's process ending
+  // gets, for the address that was showing, so the window is never left
+  // blank. Without a handler for that, the address is loaded again.
+  void remake_after_browser_exit() {
+    if (!address_before_exit_) return;  // done already
+    std::string address = std::exchange(address_before_exit_, std::nullopt).value();
+    if (address.empty() || program_page_address(address)) address = config_.start_url;
+    ComPtr<ICoreWebView2Environment> gone = environment_;
+    if (authentication_) authentication_->end();
+    if (script_dialogs_) script_dialogs_->end();
+    notice_.hide();
+    registrations_.clear();
+    if (controller_) controller_->Close();
+    view_.Reset();
+    controller_.Reset();
+    program_page_for_.reset();
+    program_page_pending_ = false;
+    program_load_.reset();
+    load_ends_ = WebView2LoadEnds();
+    ++document_->generation;  // the old page's calls go unanswered
+    auto alive = alive_;
+    auto renewed = environments_->renew(gone.Get());
+    if (!*alive) return;
+    std::expected<void, Error> made =
+        renewed ? make_engine_view(renewed->Get()) : std::unexpected(renewed.error());
+    if (!made) {
+      // Nothing is left to show a page in.
+      std::fprintf(stderr, "vibrel: cannot make the web view again: %s\n",
+                   made.error().description.c_str());
+      return;
+    }
+    controller_->put_IsVisible(TRUE);
+    program_page_for_ = address;  // stands in for it until something is shown
+    if (config_.handlers.process_ended) {
+      run_guarded("the page-process handler",
+                  [&] { config_.handlers.process_ended(ProcessEnd::Crashed); });
+      return;
+    }
+    load_uri(address);
+  }
+
+  std::expected<void, Error> attach_all(ICoreWebView2Environment* environment) {
     const WebViewHandlers& handlers = config_.handlers;
-    attach_webview2_drops(host_->hwnd(), handlers.drag, drops_);
     NavigationObserver observer{
         .own =
             [this](const std::string& uri) {
@@ -239,12 +310,13 @@ class WebView2WebView final : public WebView {
               return load && same_address(*load, uri) ? Initiator::Program : Initiator::Page;
             },
         .proceeding =
-            [this](const std::string&, Redirect redirect) {
+            [this](std::uint64_t id, const std::string& uri, Redirect redirect) {
               ++document_->generation;
               program_page_for_.reset();
               if (redirect == Redirect::No) {
                 authentication_->page_load_started();
                 script_dialogs_->page_load_started();
+                load_ends_.page_load_started(id, uri);
               }
             },
     };
@@ -270,12 +342,22 @@ class WebView2WebView final : public WebView {
       user_acted_at_ = std::chrono::steady_clock::now();
       if (config_.handlers.user_acted) config_.handlers.user_acted();
     };
+    // The view is made again once the browser process has gone; outside the
+    // engine's callbacks, since the old view goes with it.
+    auto browser_gone = [this, reports = webview2_reports_browser_exit(environment)] {
+      if (!address_before_exit_) address_before_exit_ = current_uri();
+      if (!reports) ui_thread_->post([this] { remake_after_browser_exit(); });
+    };
+    auto browser_exited = [this] {
+      if (!address_before_exit_) address_before_exit_ = current_uri();
+      ui_thread_->post([this] { remake_after_browser_exit(); });
+    };
     authentication_ = std::make_unique<WebView2Authentication>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
-        std::move(ask_credentials_), ui_thread_);
+        ask_credentials_, ui_thread_);
     script_dialogs_ = std::make_unique<WebView2ScriptDialogs>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
-        std::move(ask_script_dialog_), ui_thread_);
+        ask_script_dialog_, ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -284,7 +366,7 @@ class WebView2WebView final : public WebView {
         {"cannot watch navigations",
          attach_webview2_navigation(view_.Get(), handlers, std::move(observer), registrations_)},
         {"cannot serve the local origin",
-         attach_webview2_local_requests(view_.Get(), context.environment(), handlers, ui_thread_,
+         attach_webview2_local_requests(view_.Get(), environment, handlers, ui_thread_,
                                         registrations_)},
         {"cannot open the bridge",
          attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
@@ -302,7 +384,10 @@ class WebView2WebView final : public WebView {
         {"cannot stop the engine's own launches",
          attach_webview2_external_schemes(view_.Get(), registrations_)},
         {"cannot watch the page's process",
-         attach_webview2_process_failed(view_.Get(), handlers, registrations_)},
+         attach_webview2_process_failed(view_.Get(), handlers, browser_gone, registrations_)},
+        {"cannot watch the engine's process",
+         attach_webview2_browser_exit(environment, browser_exited, registrations_)},
+        {"cannot watch page loads", load_ends_.attach(view_.Get(), handlers, registrations_)},
     };
     for (const Attachment& attachment : attachments) {
       if (auto result = step(attachment.what, attachment.result); !result) return result;
@@ -346,10 +431,19 @@ class WebView2WebView final : public WebView {
   ScriptDialogAsker ask_script_dialog_;
   std::unique_ptr<WebView2Authentication> authentication_;
   std::unique_ptr<WebView2ScriptDialogs> script_dialogs_;
+  WebView2LoadEnds load_ends_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
   std::unique_ptr<WebView2HostWindow> host_;
+  std::unique_ptr<Win32NetworkWatch> network_;
+  std::shared_ptr<WebView2Environments> environments_;
+  ComPtr<ICoreWebView2Environment> environment_;  // the one the view was made in
+  // The address that was showing when the browser process went, until the
+  // view is made again.
+  std::optional<std::string> address_before_exit_;
+  // False once the view is going: a wait that dispatches messages may see it go.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   // The address a page of the program stands in for, while one is shown.
