@@ -215,9 +215,27 @@ class ScriptedDownloadOperation final : public Scripted<UnscriptedICoreWebView2D
   explicit ScriptedDownloadOperation(std::wstring uri)
       : Scripted({IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_DOWNLOAD_STATE* value) override;
+  HRESULT STDMETHODCALLTYPE
+  get_InterruptReason(COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* value) override;
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override;
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                             EventRegistrationToken* token) override {
+    return StateChanged.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken token) override {
+    return StateChanged.remove(token);
+  }
+  // The download ends (completed, or interrupted for `reason`), as the engine tells it.
+  void end(COREWEBVIEW2_DOWNLOAD_STATE state, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason =
+                                                  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE);
+  ScriptedEvent<ICoreWebView2StateChangedEventHandler> StateChanged;
+  std::wstring result_file_path;  // the path the download was given when it started
 
  private:
   std::wstring uri_;
+  COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
 };
 
 class ScriptedDownloadStartingArgs final
@@ -229,9 +247,12 @@ class ScriptedDownloadStartingArgs final
   HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override;
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
   std::wstring result_file_path;
   bool handled = false;
   bool cancelled = false;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+  ScriptedDownloadOperation& operation() { return *operation_.Get(); }
 
  private:
   ComPtr<ScriptedDownloadOperation> operation_;

@@ -34,6 +34,8 @@ struct WebView2Rig {
   std::vector<bool> full_screen_requests;  // what the view asked of the window
   // Shows the view's sign-in dialogs; empty, the program's own.
   platform::CredentialsAsker ask_credentials;
+  // Asks about a page's several downloads; empty, the program's own question.
+  platform::SeveralDownloadsAsker ask_several_downloads;
 
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> make_view(
       platform::WebViewConfig config);

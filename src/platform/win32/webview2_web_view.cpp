@@ -18,6 +18,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
 
@@ -74,13 +75,16 @@ std::string site_name(const std::string& uri) {
 class WebView2WebView final : public WebView {
  public:
   WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
-                  CredentialsAsker ask_credentials)
+                  CredentialsAsker ask_credentials, SeveralDownloadsAsker ask_several_downloads)
       : config_(std::move(config)),
         set_full_screen_(std::move(set_full_screen)),
-        ask_credentials_(std::move(ask_credentials)) {}
+        ask_credentials_(std::move(ask_credentials)),
+        ask_several_downloads_(std::move(ask_several_downloads)) {}
 
   ~WebView2WebView() override {
     if (authentication_) authentication_->end();
+    if (downloads_) downloads_->end();
+    download_notice_.reset();
     notice_.hide();
     drops_.clear();
     registrations_.clear();
@@ -151,6 +155,7 @@ class WebView2WebView final : public WebView {
             [this](RECT bounds) {
               controller_->put_Bounds(bounds);
               notice_.place();
+              if (download_notice_) download_notice_->place();
             },
         .parent_moved = [this] { controller_->NotifyParentWindowPositionChanged(); },
         .focused = [this] { controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); },
@@ -237,7 +242,10 @@ class WebView2WebView final : public WebView {
             [this](const std::string&, Redirect redirect) {
               ++document_->generation;
               program_page_for_.reset();
-              if (redirect == Redirect::No) authentication_->page_load_started();
+              if (redirect == Redirect::No) {
+                authentication_->page_load_started();
+                downloads_->page_load_started();
+              }
             },
     };
     auto full_screen = [this, set = handlers.full_screen_changed ? handlers.full_screen_changed
@@ -265,6 +273,20 @@ class WebView2WebView final : public WebView {
     authentication_ = std::make_unique<WebView2Authentication>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
         std::move(ask_credentials_), ui_thread_);
+    download_notice_ = std::make_unique<DownloadNoticeBar>(handlers.show_downloads_in_folder);
+    auto download_ended = [this](const std::string& path,
+                                 const std::optional<std::string>& failure) {
+      if (!host_->hwnd()) return;
+      if (failure) {
+        download_notice_->failed(host_->hwnd(), path, *failure);
+      } else {
+        download_notice_->saved(host_->hwnd(), path);
+      }
+    };
+    downloads_ = std::make_unique<WebView2Downloads>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        [this] { return user_acted_at_; }, std::move(ask_several_downloads_),
+        std::move(download_ended), ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -278,9 +300,7 @@ class WebView2WebView final : public WebView {
         {"cannot open the bridge",
          attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
                                 registrations_)},
-        {"cannot take over downloads",
-         attach_webview2_downloads(
-             view_.Get(), handlers, [this] { return user_acted_at_; }, registrations_)},
+        {"cannot take over downloads", downloads_->attach(view_.Get(), handlers, registrations_)},
         {"cannot watch full screen",
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
         {"cannot watch page close",
@@ -329,6 +349,9 @@ class WebView2WebView final : public WebView {
   std::function<void(bool)> set_full_screen_;
   CredentialsAsker ask_credentials_;
   std::unique_ptr<WebView2Authentication> authentication_;
+  SeveralDownloadsAsker ask_several_downloads_;
+  std::unique_ptr<WebView2Downloads> downloads_;
+  std::unique_ptr<DownloadNoticeBar> download_notice_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
@@ -352,9 +375,11 @@ class WebView2WebView final : public WebView {
 
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
-    std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials) {
+    std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials,
+    SeveralDownloadsAsker ask_several_downloads) {
   auto view = std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen),
-                                                std::move(ask_credentials));
+                                                std::move(ask_credentials),
+                                                std::move(ask_several_downloads));
   if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
   return view;
 }
