@@ -452,7 +452,8 @@ std::size_t ScriptedWebView::registered_handlers() const {
          NewWindowRequested.registered() + WebResourceRequested.registered() +
          WebMessageReceived.registered() + ContainsFullScreenElementChanged.registered() +
          WindowCloseRequested.registered() + ProcessFailed.registered() +
-         DownloadStarting.registered() + BasicAuthenticationRequested.registered();
+         DownloadStarting.registered() + ContentLoading.registered() +
+         BasicAuthenticationRequested.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)

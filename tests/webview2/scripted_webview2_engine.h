@@ -258,6 +258,20 @@ class ScriptedDownloadStartingArgs final
   ComPtr<ScriptedDownloadOperation> operation_;
 };
 
+// A new top-level document starts to load (a download's navigation never gets this far).
+class ScriptedContentLoadingArgs final : public Scripted<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ScriptedContentLoadingArgs() : Scripted({IID_ICoreWebView2ContentLoadingEventArgs}) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = 1;
+    return S_OK;
+  }
+};
+
 class ScriptedProcessFailedArgs final
     : public Scripted<UnscriptedICoreWebView2ProcessFailedEventArgs2> {
  public:
@@ -400,6 +414,7 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   VIBREL_SCRIPTED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
   VIBREL_SCRIPTED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   VIBREL_SCRIPTED_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
   VIBREL_SCRIPTED_EVENT(BasicAuthenticationRequested,
                         ICoreWebView2BasicAuthenticationRequestedEventHandler)
 #undef VIBREL_SCRIPTED_EVENT

@@ -838,10 +838,16 @@ class WebView2DownloadTest : public WebView2ViewTest {
     auto args = make_scripted<ScriptedWebMessageArgs>(L"!acted");
     engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
   }
-  void next_page() {
+  // A top-level navigation starts: another page, or a download of the page's.
+  void navigate() {
     auto args =
         make_scripted<ScriptedNavigationStartingArgs>(L"https://myvibrel.com/other", false, true);
     engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+  }
+  void next_page() {
+    navigate();
+    auto args = make_scripted<ScriptedContentLoadingArgs>();
+    engine_view().ContentLoading.raise(rig_.engine.view.Get(), args.Get());
   }
   std::string read(const std::string& name) {
     std::ifstream file(folder_ / name);
@@ -950,6 +956,8 @@ TEST_F(WebView2DownloadTest, APageStartingSeveralDownloadsAtOnceIsAskedOnce) {
   ASSERT_EQ(answers.size(), 2u);
   answers[1](false);
   EXPECT_TRUE(released(blocked) && blocked->cancelled && !blocked->handled);
+  // A download's own navigation is no new page: the answer still holds.
+  navigate();
   EXPECT_TRUE(start("g.txt")->cancelled);
 
   // A page that goes while asking takes its question along; a late answer is void.
@@ -1547,7 +1555,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 10u);
+  EXPECT_EQ(engine.registered_handlers(), 11u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1559,7 +1567,8 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.NewWindowRequested.added(), engine.WebResourceRequested.added(),
         engine.WebMessageReceived.added(), engine.ContainsFullScreenElementChanged.added(),
         engine.WindowCloseRequested.added(), engine.ProcessFailed.added(),
-        engine.DownloadStarting.added(), engine.BasicAuthenticationRequested.added()}) {
+        engine.DownloadStarting.added(), engine.ContentLoading.added(),
+        engine.BasicAuthenticationRequested.added()}) {
     EXPECT_EQ(added, 1);
   }
   EXPECT_TRUE(engine.filters.empty());

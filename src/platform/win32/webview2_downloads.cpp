@@ -260,11 +260,6 @@ WebView2Downloads::~WebView2Downloads() { end(); }
 
 void WebView2Downloads::end() { state_->withdraw(); }
 
-void WebView2Downloads::page_load_started() {
-  state_->withdraw();
-  state_->gate.page_changed();
-}
-
 HRESULT WebView2Downloads::attach(ICoreWebView2* view, const WebViewHandlers& handlers,
                                   EventRegistrations& registrations) {
   if (!handlers.download_starting) return S_OK;
@@ -279,6 +274,18 @@ HRESULT WebView2Downloads::attach(ICoreWebView2* view, const WebViewHandlers& ha
         if (!state) return args->put_Cancel(TRUE);
         return state->starting(args, state);
       });
+  auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
+      IID_ICoreWebView2ContentLoadingEventHandler,
+      [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        if (auto state = weak.lock()) {
+          state->withdraw();
+          state->gate.page_changed();
+        }
+        return S_OK;
+      });
+  HRESULT added = registrations.add<ICoreWebView2>(view, &ICoreWebView2::add_ContentLoading,
+                                                   &ICoreWebView2::remove_ContentLoading, loading);
+  if (FAILED(added)) return added;
   return registrations.add<ICoreWebView2_4>(view4.Get(), &ICoreWebView2_4::add_DownloadStarting,
                                             &ICoreWebView2_4::remove_DownloadStarting, starting);
 }

@@ -12,8 +12,8 @@
 // (the engine says nothing of one: `user_acted_at` gives the time of the
 // last), and one action starts one download by itself; a page that starts
 // several at once is asked about once (DownloadGate), the engine's deferral
-// held meanwhile. A top-level navigation that starts withdraws the question
-// and cancels what it held.
+// held meanwhile. Another page (ContentLoading: a download's own navigation
+// never gets that far) withdraws the question and cancels what it held.
 //
 // The end of a download placed so is told (the operation's StateChanged):
 // saved, or failed with a reason in the user's words. One cancelled, by the
@@ -58,8 +58,6 @@ class WebView2Downloads {
 
   HRESULT attach(ICoreWebView2* view, const WebViewHandlers& handlers,
                  EventRegistrations& registrations);
-  // The main frame starts loading another page.
-  void page_load_started();
   // Cancels what waits for an answer (the view goes).
   void end();
 

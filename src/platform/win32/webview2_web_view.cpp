@@ -242,10 +242,7 @@ class WebView2WebView final : public WebView {
             [this](const std::string&, Redirect redirect) {
               ++document_->generation;
               program_page_for_.reset();
-              if (redirect == Redirect::No) {
-                authentication_->page_load_started();
-                downloads_->page_load_started();
-              }
+              if (redirect == Redirect::No) authentication_->page_load_started();
             },
     };
     auto full_screen = [this, set = handlers.full_screen_changed ? handlers.full_screen_changed
