@@ -125,8 +125,7 @@ struct WebView2Downloads::State {
                                                                    : UserGesture::No;
   }
 
-  HRESULT starting(ICoreWebView2DownloadStartingEventArgs* args,
-                   const std::shared_ptr<State>& self) {
+  HRESULT starting(ICoreWebView2DownloadStartingEventArgs* args) {
     const auto now = Clock::now();
     UserGesture started_by_user = gesture(now);
     if (started_by_user == UserGesture::Yes) {
@@ -150,8 +149,7 @@ struct WebView2Downloads::State {
     held.push_back({ComPtr<ICoreWebView2DownloadStartingEventArgs>(args), std::move(deferral)});
     if (!asking) {
       asking = true;
-      std::weak_ptr<State> weak = self;
-      ask(owner ? owner() : nullptr, [weak, asked = ++question](bool allow) {
+      ask(owner ? owner() : nullptr, [weak = weak_self, asked = ++question](bool allow) {
         if (auto state = weak.lock()) {
           run_guarded("the several-downloads answer", [&] { state->answered(asked, allow); });
         }
@@ -272,7 +270,7 @@ HRESULT WebView2Downloads::attach(ICoreWebView2* view, const WebViewHandlers& ha
       [weak](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
         auto state = weak.lock();
         if (!state) return args->put_Cancel(TRUE);
-        return state->starting(args, state);
+        return state->starting(args);
       });
   auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
       IID_ICoreWebView2ContentLoadingEventHandler,
