@@ -12,6 +12,11 @@
 
 namespace vibrel::platform {
 
+// The question put to the user when a page starts several downloads at once.
+inline constexpr char kSeveralDownloadsTitle[] = "Several downloads";
+inline constexpr char kSeveralDownloadsQuestion[] =
+    "This page wants to download several files. Allow it to?";
+
 class DownloadGate {
  public:
   using Clock = std::chrono::steady_clock;

@@ -201,12 +201,32 @@ HRESULT ScriptedWebMessageArgs::TryGetWebMessageAsString(LPWSTR* text) {
 HRESULT ScriptedWebMessageArgs::get_Source(LPWSTR* source) { return co_string(source_, source); }
 
 HRESULT ScriptedDownloadOperation::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedDownloadOperation::get_State(COREWEBVIEW2_DOWNLOAD_STATE* value) {
+  *value = state_;
+  return S_OK;
+}
+HRESULT ScriptedDownloadOperation::get_InterruptReason(
+    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* value) {
+  *value = reason_;
+  return S_OK;
+}
+HRESULT ScriptedDownloadOperation::get_ResultFilePath(LPWSTR* path) {
+  return co_string(result_file_path, path);
+}
+void ScriptedDownloadOperation::end(COREWEBVIEW2_DOWNLOAD_STATE state,
+                                    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason) {
+  state_ = state;
+  reason_ = reason;
+  StateChanged.raise(this, static_cast<IUnknown*>(nullptr));
+}
 
 ScriptedDownloadStartingArgs::ScriptedDownloadStartingArgs(std::wstring uri,
                                                            std::wstring proposed_path)
     : Scripted({IID_ICoreWebView2DownloadStartingEventArgs}),
       result_file_path(std::move(proposed_path)),
-      operation_(make_scripted<ScriptedDownloadOperation>(std::move(uri))) {}
+      operation_(make_scripted<ScriptedDownloadOperation>(std::move(uri))) {
+  operation_->result_file_path = result_file_path;
+}
 HRESULT ScriptedDownloadStartingArgs::get_DownloadOperation(ICoreWebView2DownloadOperation** out) {
   return give(operation_, out);
 }
@@ -215,6 +235,7 @@ HRESULT ScriptedDownloadStartingArgs::get_ResultFilePath(LPWSTR* path) {
 }
 HRESULT ScriptedDownloadStartingArgs::put_ResultFilePath(LPCWSTR path) {
   result_file_path = path;
+  operation_->result_file_path = path;
   return S_OK;
 }
 HRESULT ScriptedDownloadStartingArgs::put_Handled(BOOL value) {
@@ -224,6 +245,10 @@ HRESULT ScriptedDownloadStartingArgs::put_Handled(BOOL value) {
 HRESULT ScriptedDownloadStartingArgs::put_Cancel(BOOL value) {
   cancelled = value;
   return S_OK;
+}
+HRESULT ScriptedDownloadStartingArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
 }
 
 ScriptedProcessFailedArgs::ScriptedProcessFailedArgs(
@@ -558,8 +583,8 @@ std::size_t ScriptedWebView::registered_handlers() const {
          WebResourceRequested.registered() + WebMessageReceived.registered() +
          ContainsFullScreenElementChanged.registered() + WindowCloseRequested.registered() +
          ProcessFailed.registered() + DownloadStarting.registered() +
-         BasicAuthenticationRequested.registered() + LaunchingExternalUriScheme.registered() +
-         ScriptDialogOpening.registered();
+         ContentLoading.registered() + BasicAuthenticationRequested.registered() +
+         LaunchingExternalUriScheme.registered() + ScriptDialogOpening.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)

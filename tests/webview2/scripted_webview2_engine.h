@@ -241,9 +241,27 @@ class ScriptedDownloadOperation final : public Scripted<UnscriptedICoreWebView2D
   explicit ScriptedDownloadOperation(std::wstring uri)
       : Scripted({IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_DOWNLOAD_STATE* value) override;
+  HRESULT STDMETHODCALLTYPE
+  get_InterruptReason(COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* value) override;
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override;
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                             EventRegistrationToken* token) override {
+    return StateChanged.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken token) override {
+    return StateChanged.remove(token);
+  }
+  // The download ends (completed, or interrupted for `reason`), as the engine tells it.
+  void end(COREWEBVIEW2_DOWNLOAD_STATE state, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason =
+                                                  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE);
+  ScriptedEvent<ICoreWebView2StateChangedEventHandler> StateChanged;
+  std::wstring result_file_path;  // the path the download was given when it started
 
  private:
   std::wstring uri_;
+  COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
 };
 
 class ScriptedDownloadStartingArgs final
@@ -255,12 +273,29 @@ class ScriptedDownloadStartingArgs final
   HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override;
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
   std::wstring result_file_path;
   bool handled = false;
   bool cancelled = false;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+  ScriptedDownloadOperation& operation() { return *operation_.Get(); }
 
  private:
   ComPtr<ScriptedDownloadOperation> operation_;
+};
+
+// A new top-level document starts to load (a download's navigation never gets this far).
+class ScriptedContentLoadingArgs final : public Scripted<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ScriptedContentLoadingArgs() : Scripted({IID_ICoreWebView2ContentLoadingEventArgs}) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = 1;
+    return S_OK;
+  }
 };
 
 class ScriptedProcessFailedArgs final
@@ -489,6 +524,7 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   VIBREL_SCRIPTED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
   VIBREL_SCRIPTED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   VIBREL_SCRIPTED_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  VIBREL_SCRIPTED_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
   VIBREL_SCRIPTED_EVENT(BasicAuthenticationRequested,
                         ICoreWebView2BasicAuthenticationRequestedEventHandler)
   VIBREL_SCRIPTED_EVENT(LaunchingExternalUriScheme,

@@ -18,6 +18,7 @@
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/win32_credentials_dialog.h"
+#include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "platform/win32/win32_script_dialog.h"
 #include "platform/win32/win32_window.h"
@@ -817,69 +818,258 @@ TEST_F(WebView2ViewTest, BridgeCallsAreTiedToTheDocumentThatSentThem) {
   EXPECT_THAT(script, HasSubstr("crypto.getRandomValues"));
 }
 
-TEST_F(WebView2ViewTest, ADownloadIsPlacedSilentlyAndNeverOverwrites) {
-  auto folder = std::filesystem::temp_directory_path() / "vibrel-webview2-downloads";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "report.pdf") << "older";
-  auto read_older = [&] {
-    std::ifstream older(folder / "report.pdf");
-    return std::string(std::istreambuf_iterator<char>(older), {});
-  };
-  std::vector<platform::DownloadRequest> asked;
-  bool allow = true;
-  WebViewConfig config = basic_config();
-  config.handlers.download_starting = [&](const platform::DownloadRequest& request) {
-    asked.push_back(request);
-    return platform::DownloadDecision{allow, request.proposed_path};
-  };
-  auto view = make(std::move(config));
-  ASSERT_TRUE(view);
+// Downloads into a folder of their own, started by the page's script.
+class WebView2DownloadTest : public WebView2ViewTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    view_.reset();
+    std::filesystem::remove_all(folder_);
+  }
 
-  auto start = [&](const std::filesystem::path& proposed) {
+  void open(std::function<platform::DownloadDecision(const platform::DownloadRequest&)> decide,
+            std::function<void(std::vector<std::string>)> show_in_folder = {}) {
+    WebViewConfig config = basic_config();
+    config.handlers.download_starting = std::move(decide);
+    config.handlers.show_downloads_in_folder = std::move(show_in_folder);
+    view_ = make(std::move(config));
+    ASSERT_TRUE(view_);
+  }
+  ComPtr<ScriptedDownloadStartingArgs> start(const std::string& name) {
     auto args = make_scripted<ScriptedDownloadStartingArgs>(L"https://myvibrel.com/report",
-                                                            proposed.wstring());
+                                                            (folder_ / name).wstring());
     engine_view().DownloadStarting.raise(rig_.engine.view.Get(), args.Get());
     return args;
-  };
-  auto click = [&] {
+  }
+  void click() {
     auto args = make_scripted<ScriptedWebMessageArgs>(L"!acted");
     engine_view().WebMessageReceived.raise(rig_.engine.view.Get(), args.Get());
-  };
+  }
+  // A top-level navigation starts: another page, or a download of the page's.
+  void navigate() {
+    auto args =
+        make_scripted<ScriptedNavigationStartingArgs>(L"https://myvibrel.com/other", false, true);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), args.Get());
+  }
+  void next_page() {
+    navigate();
+    auto args = make_scripted<ScriptedContentLoadingArgs>();
+    engine_view().ContentLoading.raise(rig_.engine.view.Get(), args.Get());
+  }
+  std::string read(const std::string& name) {
+    std::ifstream file(folder_ / name);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  std::filesystem::path folder_ =
+      std::filesystem::temp_directory_path() / "vibrel-webview2-downloads";
+  std::unique_ptr<platform::WebView> view_;
+};
+
+TEST_F(WebView2DownloadTest, ADownloadIsPlacedSilentlyUnderANameReservedOnDisk) {
+  std::ofstream(folder_ / "report.pdf") << "older";
+  std::vector<platform::DownloadRequest> asked;
+  bool allow = true;
+  open([&](const platform::DownloadRequest& request) {
+    asked.push_back(request);
+    // Another program takes this name while the download is decided.
+    if (request.proposed_path.ends_with("notes.txt")) {
+      std::ofstream(folder_ / "notes.txt") << "theirs";
+    }
+    return platform::DownloadDecision{allow, request.proposed_path};
+  });
+
   // No action of the user in the page: no download, and the handler is not asked.
-  auto unasked = start(folder / "report.pdf");
+  auto unasked = start("report.pdf");
   EXPECT_TRUE(unasked->cancelled);
   EXPECT_TRUE(asked.empty());
 
   click();
-  auto taken = start(folder / "report.pdf");
+  auto taken = start("report.pdf");
   EXPECT_TRUE(taken->handled);
   EXPECT_FALSE(taken->cancelled);
-  EXPECT_EQ(std::filesystem::path(taken->result_file_path), folder / "report (1).pdf");
-  EXPECT_EQ(read_older(), "older");
+  EXPECT_EQ(std::filesystem::path(taken->result_file_path), folder_ / "report (1).pdf");
+  EXPECT_EQ(read("report.pdf"), "older");
+  // The name is held by an empty file before the engine writes there.
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "report (1).pdf"));
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "report (1).pdf"), 0u);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].source_uri, "https://myvibrel.com/report");
   EXPECT_EQ(std::filesystem::path(platform::to_wide(asked[0].proposed_path)),
-            folder / "report.pdf");
+            folder_ / "report.pdf");
 
-  // One click, one download: a second at once is refused.
-  auto second = start(folder / "notes.txt");
-  EXPECT_TRUE(second->cancelled);
+  // One action starts one download by itself: a later one needs another.
+  Sleep(2100);
+  auto unclicked = start("notes.txt");
+  EXPECT_TRUE(unclicked->cancelled);
   EXPECT_EQ(asked.size(), 1u);
 
-  Sleep(2100);  // past the batch of the first, a new action starts a new one
   click();
-  auto free = start(folder / "notes.txt");
-  EXPECT_TRUE(free->handled);
-  EXPECT_EQ(std::filesystem::path(free->result_file_path), folder / "notes.txt");
+  auto raced = start("notes.txt");
+  EXPECT_TRUE(raced->handled);
+  EXPECT_EQ(std::filesystem::path(raced->result_file_path), folder_ / "notes (1).txt");
+  EXPECT_EQ(read("notes.txt"), "theirs");
 
   allow = false;
   Sleep(2100);
   click();
-  auto refused = start(folder / "other.txt");
+  auto refused = start("other.txt");
   EXPECT_TRUE(refused->cancelled);
   EXPECT_FALSE(refused->handled);
-  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "other.txt"));
+}
+
+TEST_F(WebView2DownloadTest, APageStartingSeveralDownloadsAtOnceIsAskedOnce) {
+  std::vector<std::function<void(bool)>> answers;
+  std::vector<HWND> owners;
+  rig_.ask_several_downloads = [&](HWND owner, std::function<void(bool)> answer) {
+    owners.push_back(owner);
+    answers.push_back(std::move(answer));
+  };
+  open([](const platform::DownloadRequest& request) {
+    return platform::DownloadDecision{true, request.proposed_path};
+  });
+  auto held = [](const ComPtr<ScriptedDownloadStartingArgs>& args) {
+    return args->deferral && args->deferral->completed == 0 && !args->handled && !args->cancelled;
+  };
+  auto released = [](const ComPtr<ScriptedDownloadStartingArgs>& args) {
+    return args->deferral && args->deferral->completed == 1;
+  };
+
+  // Allowed: the first goes at once, the rest wait for the one question.
+  click();
+  auto first = start("a.txt");
+  EXPECT_TRUE(first->handled);
+  auto second = start("b.txt");
+  auto third = start("c.txt");
+  EXPECT_TRUE(held(second));
+  EXPECT_TRUE(held(third));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(owners[0], rig_.window.hwnd());
+  answers[0](true);
+  EXPECT_TRUE(released(second) && second->handled);
+  EXPECT_TRUE(released(third) && third->handled);
+  EXPECT_EQ(std::filesystem::path(third->result_file_path), folder_ / "c.txt");
+  // The answer holds for the page: more at once are not asked about again.
+  auto fourth = start("d.txt");
+  EXPECT_TRUE(fourth->handled);
+  EXPECT_EQ(answers.size(), 1u);
+
+  // Blocked on the next page: the held ones are cancelled.
+  next_page();
+  click();
+  EXPECT_TRUE(start("e.txt")->handled);
+  auto blocked = start("f.txt");
+  ASSERT_EQ(answers.size(), 2u);
+  answers[1](false);
+  EXPECT_TRUE(released(blocked) && blocked->cancelled && !blocked->handled);
+  // A download's own navigation is no new page: the answer still holds.
+  navigate();
+  EXPECT_TRUE(start("g.txt")->cancelled);
+
+  // A page that goes while asking takes its question along; a late answer is void.
+  next_page();
+  click();
+  EXPECT_TRUE(start("h.txt")->handled);
+  auto dropped = start("i.txt");
+  ASSERT_EQ(answers.size(), 3u);
+  next_page();
+  EXPECT_TRUE(released(dropped) && dropped->cancelled);
+  answers[2](true);
+  EXPECT_FALSE(dropped->handled);
+  EXPECT_EQ(dropped->deferral->completed, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "i.txt"));
+}
+
+TEST_F(WebView2DownloadTest, EndedDownloadsAreToldInOneBarThatShowsThemInTheirFolder) {
+  std::vector<std::vector<std::string>> shown;
+  std::vector<std::function<void(bool)>> answers;
+  rig_.ask_several_downloads = [&](HWND, std::function<void(bool)> answer) {
+    answers.push_back(std::move(answer));
+  };
+  open(
+      [](const platform::DownloadRequest& request) {
+        return platform::DownloadDecision{true, request.proposed_path};
+      },
+      [&](std::vector<std::string> paths) { shown.push_back(std::move(paths)); });
+  HWND host = FindWindowExW(rig_.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr);
+  ASSERT_NE(host, nullptr);
+  auto bar = [&] {
+    return FindWindowExW(host, nullptr, platform::kDownloadNoticeClassName, nullptr);
+  };
+  auto text = [&] {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(bar(), buffer, 512);
+    return platform::to_utf8(buffer);
+  };
+  auto click_on = [&](RECT part) {
+    SendMessageW(bar(), WM_LBUTTONUP, 0,
+                 MAKELPARAM((part.left + part.right) / 2, (part.top + part.bottom) / 2));
+  };
+  const std::string folder_name = platform::to_utf8(folder_.filename().wstring());
+
+  click();
+  auto report = start("quarterly-report.pdf");
+  ASSERT_TRUE(report->handled);
+  EXPECT_EQ(bar(), nullptr);  // nothing to tell while it runs
+  report->operation().end(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar()));
+  EXPECT_EQ(text(), "Saved quarterly-report.pdf to " + folder_name);
+  EXPECT_EQ(report->operation().StateChanged.registered(), 0u);
+  // The bar lies across the top of the view, and a click never activates it.
+  RECT bar_area{}, view_area{};
+  GetWindowRect(bar(), &bar_area);
+  GetWindowRect(host, &view_area);
+  EXPECT_EQ(bar_area.top, view_area.top);
+  EXPECT_EQ(bar_area.right - bar_area.left, view_area.right - view_area.left);
+  EXPECT_EQ(SendMessageW(bar(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(rig_.window.hwnd()),
+                         MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
+
+  // More ending while it shows join it; a cancelled one is nobody's news.
+  Sleep(2100);
+  click();
+  auto notes = start("notes.txt");
+  auto cancelled = start("slides.pptx");  // the rest of its batch, allowed
+  ASSERT_EQ(answers.size(), 1u);
+  answers[0](true);
+  ASSERT_TRUE(cancelled->handled);
+  Sleep(2100);
+  click();
+  auto sheet = start("sheet.csv");
+  notes->operation().end(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+  sheet->operation().end(COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+  EXPECT_EQ(text(), "3 files saved to " + folder_name);
+  cancelled->operation().end(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                             COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED);
+  EXPECT_EQ(text(), "3 files saved to " + folder_name);
+
+  // "Show in folder" hands the files saved over once, and the bar goes.
+  click_on(platform::download_notice_parts(bar()).show_in_folder);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].size(), 3u);
+  EXPECT_EQ(std::filesystem::path(platform::to_wide(shown[0][0])),
+            folder_ / "quarterly-report.pdf");
+  EXPECT_EQ(bar(), nullptr);
+
+  // A failure says why; with nothing saved there is nothing to show, and the
+  // close box takes the bar down.
+  Sleep(2100);
+  click();
+  auto full = start("quarterly-report.pdf");
+  full->operation().end(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(text(), "Could not save quarterly-report (1).pdf: disk full");
+  auto parts = platform::download_notice_parts(bar());
+  EXPECT_TRUE(IsRectEmpty(&parts.show_in_folder));
+  click_on(parts.close);
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 // Pumps messages until `done`, or gives up after a long while.
@@ -1549,7 +1739,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 13u);
+  EXPECT_EQ(engine.registered_handlers(), 14u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1562,8 +1752,8 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.WebResourceRequested.added(), engine.WebMessageReceived.added(),
         engine.ContainsFullScreenElementChanged.added(), engine.WindowCloseRequested.added(),
         engine.ProcessFailed.added(), engine.DownloadStarting.added(),
-        engine.BasicAuthenticationRequested.added(), engine.LaunchingExternalUriScheme.added(),
-        engine.ScriptDialogOpening.added()}) {
+        engine.ContentLoading.added(), engine.BasicAuthenticationRequested.added(),
+        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added()}) {
     EXPECT_EQ(added, 1);
   }
   EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.added(), 1);

@@ -36,6 +36,8 @@ struct WebView2Rig {
   platform::CredentialsAsker ask_credentials;
   // Shows the page's script dialogs; empty, the program's own.
   platform::ScriptDialogAsker ask_script_dialog;
+  // Asks about a page's several downloads; empty, the program's own question.
+  platform::SeveralDownloadsAsker ask_several_downloads;
 
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> make_view(
       platform::WebViewConfig config);

@@ -18,11 +18,6 @@ namespace vibrel::platform {
 
 using DownloadDecider = std::function<DownloadDecision(const DownloadRequest&)>;
 
-// The question put to the user when a page starts several downloads at once.
-inline constexpr char kSeveralDownloadsTitle[] = "Several downloads";
-inline constexpr char kSeveralDownloadsQuestion[] =
-    "This page wants to download several files. Allow it to?";
-
 // Routes the downloads of `context` to the decision of the web view that
 // started them; a download no web view claims is refused.
 void handle_downloads(WebKitWebContext* context);

@@ -25,6 +25,7 @@
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
+#include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_network_watch.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "url/url.h"
@@ -82,16 +83,20 @@ std::string site_name(const std::string& uri) {
 class WebView2WebView final : public WebView {
  public:
   WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
-                  CredentialsAsker ask_credentials, ScriptDialogAsker ask_script_dialog)
+                  CredentialsAsker ask_credentials, ScriptDialogAsker ask_script_dialog,
+                  SeveralDownloadsAsker ask_several_downloads)
       : config_(std::move(config)),
         set_full_screen_(std::move(set_full_screen)),
         ask_credentials_(std::move(ask_credentials)),
-        ask_script_dialog_(std::move(ask_script_dialog)) {}
+        ask_script_dialog_(std::move(ask_script_dialog)),
+        ask_several_downloads_(std::move(ask_several_downloads)) {}
 
   ~WebView2WebView() override {
     *alive_ = false;
     if (authentication_) authentication_->end();
     if (script_dialogs_) script_dialogs_->end();
+    if (downloads_) downloads_->end();
+    download_notice_.reset();
     notice_.hide();
     drops_.clear();
     network_.reset();
@@ -124,6 +129,7 @@ class WebView2WebView final : public WebView {
               // None while a new one is being made, after the engine went.
               if (controller_) controller_->put_Bounds(bounds);
               notice_.place();
+              if (download_notice_) download_notice_->place();
             },
         .parent_moved =
             [this] {
@@ -259,6 +265,7 @@ class WebView2WebView final : public WebView {
     ComPtr<ICoreWebView2Environment> gone = environment_;
     if (authentication_) authentication_->end();
     if (script_dialogs_) script_dialogs_->end();
+    if (downloads_) downloads_->end();
     notice_.hide();
     registrations_.clear();
     if (controller_) controller_->Close();
@@ -358,6 +365,20 @@ class WebView2WebView final : public WebView {
     script_dialogs_ = std::make_unique<WebView2ScriptDialogs>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
         ask_script_dialog_, ui_thread_);
+    download_notice_ = std::make_unique<DownloadNoticeBar>(handlers.show_downloads_in_folder);
+    auto download_ended = [this](const std::string& path,
+                                 const std::optional<std::string>& failure) {
+      if (!host_->hwnd()) return;
+      if (failure) {
+        download_notice_->failed(host_->hwnd(), path, *failure);
+      } else {
+        download_notice_->saved(host_->hwnd(), path);
+      }
+    };
+    downloads_ = std::make_unique<WebView2Downloads>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        [this] { return user_acted_at_; }, ask_several_downloads_, std::move(download_ended),
+        ui_thread_);
     struct Attachment {
       const char* what;
       HRESULT result;
@@ -371,9 +392,7 @@ class WebView2WebView final : public WebView {
         {"cannot open the bridge",
          attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
                                 registrations_)},
-        {"cannot take over downloads",
-         attach_webview2_downloads(
-             view_.Get(), handlers, [this] { return user_acted_at_; }, registrations_)},
+        {"cannot take over downloads", downloads_->attach(view_.Get(), handlers, registrations_)},
         {"cannot watch full screen",
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
         {"cannot watch page close",
@@ -432,6 +451,9 @@ class WebView2WebView final : public WebView {
   std::unique_ptr<WebView2Authentication> authentication_;
   std::unique_ptr<WebView2ScriptDialogs> script_dialogs_;
   WebView2LoadEnds load_ends_;
+  SeveralDownloadsAsker ask_several_downloads_;
+  std::unique_ptr<WebView2Downloads> downloads_;
+  std::unique_ptr<DownloadNoticeBar> download_notice_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
@@ -464,10 +486,10 @@ class WebView2WebView final : public WebView {
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
     std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials,
-    ScriptDialogAsker ask_script_dialog) {
-  auto view =
-      std::make_unique<WebView2WebView>(std::move(config), std::move(set_full_screen),
-                                        std::move(ask_credentials), std::move(ask_script_dialog));
+    ScriptDialogAsker ask_script_dialog, SeveralDownloadsAsker ask_several_downloads) {
+  auto view = std::make_unique<WebView2WebView>(
+      std::move(config), std::move(set_full_screen), std::move(ask_credentials),
+      std::move(ask_script_dialog), std::move(ask_several_downloads));
   if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
   return view;
 }

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/web_view.h"
 #include "platform/win32/webview2_com.h"
+#include "platform/win32/webview2_downloads.h"
 #include "platform/win32/webview2_engine_context.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_script_dialog.h"
@@ -23,10 +24,11 @@ namespace vibrel::platform {
 // `set_full_screen` asks the window for full screen (or to leave it) when the
 // config has no full-screen handler of its own. `ask_credentials` shows the
 // sign-in dialog a page's own site may get, `ask_script_dialog` the page's
-// own alerts and the like; empty, the program's own.
+// own alerts and the like, `ask_several_downloads` the question about a page's
+// several downloads; empty, the program's own.
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
     std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials = {},
-    ScriptDialogAsker ask_script_dialog = {});
+    ScriptDialogAsker ask_script_dialog = {}, SeveralDownloadsAsker ask_several_downloads = {});
 
 }  // namespace vibrel::platform
