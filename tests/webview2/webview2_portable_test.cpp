@@ -32,16 +32,22 @@ platform::WebViewConfig config_with(platform::WebViewHandlers handlers) {
   return config;
 }
 
-TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedToTheDesktop) {
-  platform::ScriptedPlatform desktop;
-  WebView2Rig rig;
+// Navigations judged as the program judges them, handing off to `desktop`.
+platform::WebViewHandlers judged_by_the_policy(platform::ScriptedPlatform& desktop,
+                                               HandOffGate& gate) {
   platform::WebViewHandlers handlers;
-  HandOffGate gate;
   handlers.navigation_starting = [&](const platform::NavigationRequest& navigation) {
     return judge_navigation(
         navigation, [&](const url::Url& url) { return navigation_policy(desktop, url); }, gate);
   };
-  auto view = rig.make_view(config_with(std::move(handlers)));
+  return handlers;
+}
+
+TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedToTheDesktop) {
+  platform::ScriptedPlatform desktop;
+  WebView2Rig rig;
+  HandOffGate gate;
+  auto view = rig.make_view(config_with(judged_by_the_policy(desktop, gate)));
   ASSERT_TRUE(view) << view.error().description;
 
   struct Case {
@@ -81,13 +87,8 @@ TEST(WebView2WithPortableCode, ARefusedNavigationOrRedirectIsCancelledAndHandedT
 TEST(WebView2WithPortableCode, TheEnginesOwnLaunchOfAnExternalSchemeIsCancelled) {
   platform::ScriptedPlatform desktop;
   WebView2Rig rig;
-  platform::WebViewHandlers handlers;
   HandOffGate gate;
-  handlers.navigation_starting = [&](const platform::NavigationRequest& navigation) {
-    return judge_navigation(
-        navigation, [&](const url::Url& url) { return navigation_policy(desktop, url); }, gate);
-  };
-  auto view = rig.make_view(config_with(std::move(handlers)));
+  auto view = rig.make_view(config_with(judged_by_the_policy(desktop, gate)));
   ASSERT_TRUE(view) << view.error().description;
   ASSERT_EQ(rig.engine.view->LaunchingExternalUriScheme.registered(), 1u);
 
