@@ -237,12 +237,16 @@ void ScriptedPlatform::run_in_background(std::function<void()> work) {
   }
   std::thread([this, work = std::move(work)] {
     work();
-    {
-      std::lock_guard lock(mutex_);
-      --pending_background_;
-    }
+    // Told while holding the lock: once it is let go, the platform may go.
+    std::lock_guard lock(mutex_);
+    --pending_background_;
     wake_.notify_all();
   }).detach();
+}
+
+ScriptedPlatform::~ScriptedPlatform() {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [&] { return pending_background_ == 0; });
 }
 
 int ScriptedPlatform::run_held_background() {
