@@ -237,16 +237,12 @@ void ScriptedPlatform::run_in_background(std::function<void()> work) {
   }
   std::thread([this, work = std::move(work)] {
     work();
-    // Told while holding the lock: once it is let go, the platform may go.
+    // Told while holding the lock: once a drain() has seen the count fall,
+    // the platform may go.
     std::lock_guard lock(mutex_);
     --pending_background_;
     wake_.notify_all();
   }).detach();
-}
-
-ScriptedPlatform::~ScriptedPlatform() {
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [&] { return pending_background_ == 0; });
 }
 
 int ScriptedPlatform::run_held_background() {

@@ -141,10 +141,6 @@ struct Script {
 class ScriptedPlatform final : public Platform {
  public:
   explicit ScriptedPlatform(Script script = {}) : script(std::move(script)) {}
-  // Waits for the background work still running: it reports back here.
-  ~ScriptedPlatform() override;
-  ScriptedPlatform(const ScriptedPlatform&) = delete;
-  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
 
   Script script;
   std::vector<std::string> calls;

@@ -119,6 +119,7 @@ TEST(ApplicationInstance, WindowRequestsComeAfterTheMainWindowUnderFreshLabels) 
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(opened, (std::vector<std::string>{"main", "main-2", "main-3", "main-4"}));
   EXPECT_EQ(app.window_count(), 0u);
+  platform.drain();  // the placement read in the background reports back to the platform
 }
 
 }  // namespace
