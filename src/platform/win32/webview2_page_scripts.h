@@ -6,11 +6,14 @@
 // bridge needs: the channel (webview2_bridge.h), then the page scripts, then
 // the channel taken away. The page scripts run in the top frame only, and
 // only in the documents the config names, which the script checks itself
-// against the document's origin (the engine has no allow-list of its own).
-// Each page script runs in a function of its own: a 'use strict' directive at
-// its start still applies to it alone, and its top-level declarations stay
-// its own, as they would in a script of its own; one that throws leaves the
-// others, and the channel's removal, to run.
+// against the document's origin (the engine has no allow-list of its own): a
+// document of a named host on another port than the pattern's is not one.
+// Each page script runs in a function of its own, called as a script's top
+// level is: a 'use strict' directive at its start applies to it and to it
+// alone, and its top-level declarations (let and const too) are the
+// function's, never the page's globals. One that throws is reported as an
+// uncaught error would be, and the others, and the channel's removal, still
+// run.
 
 #include <expected>
 #include <string>
