@@ -552,9 +552,9 @@ TEST(WebView2PageScripts, OnlyTheTopFrameOfTheNamedDocumentsRunsThem) {
       ASSERT_FALSE(view);
       EXPECT_THAT(view.error().description, HasSubstr("https://*.myvibrel.com/*"));
       EXPECT_FALSE(rig.engine.controller);
-      EXPECT_EQ(FindWindowExW(rig.window.hwnd(), nullptr, platform::kWebView2HostClassName,
-                              nullptr),
-                nullptr);
+      EXPECT_EQ(
+          FindWindowExW(rig.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr),
+          nullptr);
       continue;
     }
     ASSERT_TRUE(view) << view.error().description;

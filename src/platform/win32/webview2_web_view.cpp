@@ -441,9 +441,9 @@ class WebView2WebView final : public WebView {
           outcome->result = result;
           return S_OK;
         });
-    if (auto result = step("cannot add the page scripts",
-                           view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(),
-                                                                      added.Get()));
+    if (auto result =
+            step("cannot add the page scripts",
+                 view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), added.Get()));
         !result) {
       return result;
     }
