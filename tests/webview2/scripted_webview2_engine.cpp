@@ -452,8 +452,9 @@ HRESULT ScriptedWebView::AddScriptToExecuteOnDocumentCreated(
   scripts.emplace_back(script);
   ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> kept(done);
   std::wstring id = std::to_wstring(scripts.size());
-  current_engine->later([kept, id] { kept->Invoke(S_OK, id.c_str()); });
+  // What the test posts as the script is added comes before the completion.
   if (current_engine->script_added) current_engine->script_added();
+  current_engine->later([kept, id] { kept->Invoke(S_OK, id.c_str()); });
   return S_OK;
 }
 HRESULT ScriptedWebView::ExecuteScript(LPCWSTR script,

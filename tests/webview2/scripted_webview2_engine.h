@@ -658,7 +658,8 @@ class ScriptedWebView2Engine {
   int web_view_level = 22;     // ICoreWebView2, ICoreWebView2_2.. up to this
   int settings_level = 9;
   std::string failing_setting;  // a settings property whose put fails
-  // Run as each page script is added, while the glue is about to wait for them.
+  // Run as each page script is added, before the engine completes the call:
+  // what it posts is dispatched during the glue's wait for the completion.
   std::function<void()> script_added;
 
   // --- what the glue did ---

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/authentication_gate.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/webview2_drops.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
+#include "platform/win32/webview2_page_scripts.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_screen_notice.h"
@@ -38,6 +40,7 @@ using platform::UserGesture;
 using platform::WebViewConfig;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::wstring take(LPWSTR text) {
   std::wstring out = text ? text : L"";
@@ -254,16 +257,23 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
   EXPECT_EQ(engine.settings->values, expected);
   EXPECT_EQ(engine.profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK);
 
-  // The channel first, the page scripts in the top frame only, the channel
-  // taken away last; all before the start page.
-  ASSERT_EQ(engine_view().scripts.size(), 4u);
-  EXPECT_EQ(engine_view().scripts[0], platform::to_wide(platform::webview2_channel_script()));
-  EXPECT_EQ(engine_view().scripts[1],
-            platform::to_wide(platform::webview2_top_frame_script("window.first = 1;")));
-  EXPECT_EQ(engine_view().scripts[2],
-            platform::to_wide(platform::webview2_top_frame_script("window.second = 2;")));
-  EXPECT_EQ(engine_view().scripts[3],
-            platform::to_wide(platform::webview2_channel_cleanup_script()));
+  // One script, added once: the channel first, the page scripts in their
+  // order, the channel taken away last; all before the start page.
+  ASSERT_EQ(engine_view().scripts.size(), 1u);
+  std::string script = platform::to_utf8(engine_view().scripts[0]);
+  std::string channel = platform::webview2_channel_script();
+  std::string cleanup = platform::webview2_channel_cleanup_script();
+  std::string first = platform::webview2_page_script_scope("window.first = 1;");
+  std::string second = platform::webview2_page_script_scope("window.second = 2;");
+  EXPECT_TRUE(script.starts_with(channel));
+  EXPECT_TRUE(script.ends_with(cleanup));
+  auto first_at = script.find(first);
+  auto second_at = script.find(second);
+  ASSERT_NE(first_at, std::string::npos);
+  ASSERT_NE(second_at, std::string::npos);
+  EXPECT_GE(first_at, channel.size());
+  EXPECT_GT(second_at, first_at);
+  EXPECT_LE(second_at + second.size(), script.size() - cleanup.size());
   EXPECT_THAT(engine_view().navigations, ElementsAre(L"https://myvibrel.com/dashboard"));
 }
 
@@ -372,6 +382,54 @@ TEST(WebView2Creation, AWindowClosedDuringAnyWaitFailsTheViewCleanly) {
   }
 }
 
+// A resize during any of the waits for the engine reaches the engine: the
+// host follows its window all along, and the controller gets the latest size.
+TEST(WebView2Creation, AResizeDuringAnyWaitReachesTheControllersBounds) {
+  enum class During { Environment, Controller, PageScripts };
+  for (During during : {During::Environment, During::Controller, During::PageScripts}) {
+    SCOPED_TRACE(static_cast<int>(during));
+    WebView2Rig rig;
+    HWND parent = rig.window.hwnd();
+    RECT before = rig.window.client();
+    bool resized = false;
+    auto resize = [&rig, &resized, parent] {
+      rig.engine.later([&resized, parent] {
+        RECT frame{0, 0, 640, 480};
+        AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        SetWindowPos(parent, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOZORDER | SWP_NOMOVE);
+        resized = true;
+      });
+    };
+    if (during != During::Environment) {
+      auto made = platform::create_webview2_engine_context(
+          std::filesystem::path(L"C:\\users\\test\\AppData\\Local\\com.myvibrel.app"), {},
+          &ScriptedWebView2Engine::create_environment);
+      ASSERT_TRUE(made);
+      rig.context = *made;
+    }
+    bool armed = true;
+    if (during == During::PageScripts) {
+      rig.engine.script_added = [&armed, resize] {
+        if (std::exchange(armed, false)) resize();
+      };
+    } else {
+      resize();
+    }
+    auto view = rig.make_view(basic_config());
+    ASSERT_TRUE(view) << view.error().description;
+    ASSERT_TRUE(resized);  // within the creation, nothing dispatched since
+    RECT client = rig.window.client();
+    EXPECT_FALSE(EqualRect(&client, &before));
+    ScriptedController& controller = *rig.engine.controller.Get();
+    ASSERT_FALSE(controller.bounds.empty());
+    EXPECT_TRUE(EqualRect(&controller.bounds.back(), &client));
+    RECT host{};
+    GetClientRect(GetParent(controller.engine_window), &host);
+    EXPECT_TRUE(EqualRect(&host, &client));
+  }
+}
+
 // The program's window holds a close asked for while its view is being made,
 // and closes once the view is there: the window and the record that takes
 // the view outlive the creation.
@@ -398,6 +456,118 @@ TEST(WebView2Creation, AProgramWindowClosedWhileItsViewIsMadeClosesAfterwards) {
   EXPECT_TRUE(destroyed);
   EXPECT_FALSE(IsWindow(hwnd));
   view->reset();
+}
+
+// --- the page scripts -------------------------------------------------------
+
+// Each page script runs as a script of its own would: its 'use strict' opens
+// the body of a function of its own (and so still applies, to it alone), its
+// top-level declarations are that function's, and its last line may be a
+// comment. What surrounds them is not strict, so a script that does not say
+// so is not made strict either.
+TEST(WebView2PageScripts, EachPageScriptKeepsItsOwnStrictnessAndDeclarations) {
+  const std::vector<std::string> sources = {
+      "'use strict';\nlet secret = 1;\nwindow.first = function () { return secret; };",
+      "/* a comment first */\n\"use strict\";\nconst secret = 2;",
+      "with (Math) { window.sloppy = max(1, 2); }",
+      "let secret = 3; // the last line, with no line break after it",
+  };
+  std::string script = platform::webview2_document_script(sources, {});
+  std::string channel = platform::webview2_channel_script();
+  ASSERT_TRUE(script.starts_with(channel));
+  std::size_t after = channel.size();
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    std::string scope = platform::webview2_page_script_scope(source);
+    EXPECT_TRUE(scope.starts_with("(function () {\n" + source + "\n})"));
+    EXPECT_TRUE(scope.ends_with(").call(globalThis);\n"));
+    auto at = script.find(scope, after);
+    ASSERT_NE(at, std::string::npos);
+    // Between the channel and the first page script (or two page scripts):
+    // the checks and their error handling, nothing strict.
+    EXPECT_THAT(script.substr(after, at - after), Not(HasSubstr("use strict")));
+    after = at + scope.size();
+  }
+}
+
+// The engine has no allow-list of its own: the script checks the document's
+// origin, so only patterns of whole origins can be followed.
+TEST(WebView2PageScripts, OnlyPatternsOfWholeOriginsAreTakenAndSpelledAsTheDocumentsOrigin) {
+  struct Case {
+    const char* pattern;
+    const char* origin;  // none: refused
+  };
+  const Case cases[] = {
+      {"https://myvibrel.com/*", "https://myvibrel.com"},
+      {"HTTPS://WWW.MyVibrel.com:443/*", "https://www.myvibrel.com"},
+      {"http://vibrel.localhost:8080/*", "http://vibrel.localhost:8080"},
+      {"vibrel://localhost/*", "vibrel://localhost"},
+      {"https://*.myvibrel.com/*", nullptr},
+      {"https://myvibrel.com/app/*", nullptr},
+      {"https://myvibrel.com/", nullptr},
+      {"https://myvibrel.com/?*", nullptr},
+      {"https://user@myvibrel.com/*", nullptr},
+      {"https:///*", nullptr},
+      {"myvibrel.com/*", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto origins = platform::webview2_page_script_origins({"https://myvibrel.com/*", c.pattern});
+    if (!c.origin) {
+      ASSERT_FALSE(origins);
+      EXPECT_THAT(origins.error().description, HasSubstr(c.pattern));
+      continue;
+    }
+    ASSERT_TRUE(origins) << origins.error().description;
+    EXPECT_THAT(*origins, ElementsAre("https://myvibrel.com", c.origin));
+  }
+}
+
+// Documents the config does not name get no page scripts, nor do frames:
+// the guard before them returns unless the top frame's origin is one of the
+// config's; with no documents named, every top frame gets them. A pattern
+// the guard cannot check fails the view before the engine is asked for one.
+TEST(WebView2PageScripts, OnlyTheTopFrameOfTheNamedDocumentsRunsThem) {
+  const std::string top_frame_only = "(function () {\n  if (window.top !== window) return;\n";
+  struct Case {
+    std::vector<std::string> documents;
+    std::optional<std::string> guard;  // between the channel and the page script; none: refused
+  };
+  const Case cases[] = {
+      {{"https://myvibrel.com/*", "http://vibrel.localhost/*"},
+       top_frame_only + "  var origin = window.location.origin;\n"
+                        "  if (origin !== 'https://myvibrel.com' &&\n"
+                        "      origin !== 'http://vibrel.localhost') return;\n"},
+      {{}, top_frame_only},
+      {{"https://myvibrel.com/*", "https://*.myvibrel.com/*"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.documents.size());
+    WebView2Rig rig;
+    WebViewConfig config = basic_config();
+    config.page_scripts = {"window.bridge = 1;"};
+    config.page_script_documents = c.documents;
+    auto view = rig.make_view(std::move(config));
+    if (!c.guard) {
+      ASSERT_FALSE(view);
+      EXPECT_THAT(view.error().description, HasSubstr("https://*.myvibrel.com/*"));
+      EXPECT_FALSE(rig.engine.controller);
+      EXPECT_EQ(
+          FindWindowExW(rig.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr),
+          nullptr);
+      continue;
+    }
+    ASSERT_TRUE(view) << view.error().description;
+    ASSERT_EQ(rig.engine.view->scripts.size(), 1u);
+    std::string script = platform::to_utf8(rig.engine.view->scripts[0]);
+    std::string channel = platform::webview2_channel_script();
+    ASSERT_TRUE(script.starts_with(channel));
+    auto at = script.find("  try {\n" + platform::webview2_page_script_scope("window.bridge = 1;"));
+    ASSERT_NE(at, std::string::npos);
+    std::string guard = script.substr(channel.size(), at - channel.size());
+    EXPECT_TRUE(guard.starts_with(*c.guard)) << guard;
+    EXPECT_THAT(guard.substr(c.guard->size()), Not(HasSubstr("return")));
+  }
 }
 
 TEST_F(WebView2ViewTest, TheViewFollowsItsWindowsSizeMovesAndFocus) {

@@ -1,17 +1,21 @@
 // The WebView2 glue together with the portable code both backends share: the
-// navigation judge and its hand-off, the bridge's dispatcher, and the page
+// navigation judge and its hand-off, the bridge's dispatcher, the page
 // recovery (failed loads, failed processes), each reached through the
-// scripted engine's events.
+// scripted engine's events, and the documents the page scripts run in.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "access/access_control.h"
 #include "engine/page_recovery.h"
 #include "navigation/judge_navigation.h"
 #include "navigation/navigation_policy.h"
+#include "navigation/own_documents.h"
 #include "platform/scripted/scripted_platform.h"
 #include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_page_scripts.h"
 #include "shell/bridge_envelope.h"
 #include "shell/command_dispatcher.h"
 #include "webview2_test_window.h"
@@ -278,6 +282,54 @@ TEST_F(WebView2Recovery, LoadsThatEndWithoutAnErrorToShowLeaveThePageAlone) {
   ASSERT_EQ(engine().program_pages.size(), 1u);
   EXPECT_THAT(platform::to_utf8(engine().program_pages[0]), HasSubstr("Secure connection failed"));
   EXPECT_EQ(view_->current_uri(), "https://myvibrel.com/settings");
+}
+
+// The program's own documents, as the page scripts' guard checks them: by the
+// top frame's origin, which must be one the view's script names. Only the
+// service's pages over https and the program's local pages get the bridge
+// and the run's key; a document of any other origin, or an opaque one, none.
+TEST(WebView2WithPortableCode, ThePageScriptsRunOnlyInTheProgramsOwnDocuments) {
+  auto origins = platform::webview2_page_script_origins(own_document_patterns());
+  ASSERT_TRUE(origins) << origins.error().description;
+  WebView2Rig rig;
+  platform::WebViewConfig config = config_with({});
+  config.page_scripts = {"window.bridge = 1;"};
+  config.page_script_documents = own_document_patterns();
+  auto view = rig.make_view(std::move(config));
+  ASSERT_TRUE(view) << view.error().description;
+  ASSERT_EQ(rig.engine.view->scripts.size(), 1u);
+  std::string script = platform::to_utf8(rig.engine.view->scripts[0]);
+  auto guarded = script.find(platform::webview2_page_script_scope("window.bridge = 1;"));
+  ASSERT_NE(guarded, std::string::npos);
+  std::string guard = script.substr(0, guarded);
+  for (const std::string& origin : *origins) {
+    EXPECT_THAT(guard, HasSubstr("origin !== '" + origin + "'"));
+  }
+
+  struct Case {
+    const char* document;
+    bool scripts;
+  };
+  const Case cases[] = {
+      {"https://myvibrel.com/dashboard", true},
+      {"https://www.myvibrel.com/", true},
+      {"http://vibrel.localhost/index.html", true},
+      {"http://myvibrel.com/dashboard", false},
+      {"https://app.myvibrel.com/", false},
+      {"https://myvibrel.com.elsewhere.example/", false},
+      {"https://frame.example/", false},
+      {"http://vibrel.localhost:8080/index.html", false},
+      {"data:text/html,<p>made by a page</p>", false},
+      {"about:blank", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    auto url = url::parse(c.document);
+    ASSERT_TRUE(url);
+    bool named = std::find(origins->begin(), origins->end(), url->origin()) != origins->end();
+    EXPECT_EQ(named, c.scripts);
+    EXPECT_EQ(is_own_document(*url), c.scripts);
+  }
 }
 
 TEST(WebView2WithPortableCode, AfterTheBrowserProcessIsGoneANewViewShowsTheStoppedPage) {

@@ -213,10 +213,6 @@ std::string webview2_channel_script() {
 
 std::string webview2_channel_cleanup_script() { return std::string(kCleanupScript); }
 
-std::string webview2_top_frame_script(const std::string& source) {
-  return "if (window.top === window) {\n" + source + "\n}\n";
-}
-
 std::string webview2_bridge_answer(const std::string& token, unsigned long long id, bool ok,
                                    const std::string& value) {
   return "{\"doc\":" + json_string(token) + ",\"id\":" + std::to_string(id) +

@@ -25,12 +25,9 @@
 
 namespace vibrel::platform {
 
-// Run first and last around the view's page scripts.
+// Run first and last around the view's page scripts (webview2_page_scripts.h).
 std::string webview2_channel_script();
 std::string webview2_channel_cleanup_script();
-// A page script as it is added to the engine, which runs it in every frame:
-// it runs in the top frame only.
-std::string webview2_top_frame_script(const std::string& source);
 
 // Which top-frame document the view shows: the view moves it on with every
 // top-frame navigation that goes ahead. Touched on the user-interface thread only.

@@ -20,6 +20,7 @@
 #include "platform/win32/webview2_load_failures.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_navigation.h"
+#include "platform/win32/webview2_page_scripts.h"
 #include "platform/win32/webview2_process_failed.h"
 #include "platform/win32/webview2_script_dialogs.h"
 #include "platform/win32/webview2_settings.h"
@@ -115,18 +116,21 @@ class WebView2WebView final : public WebView {
     ole_initialized_ = SUCCEEDED(OleInitialize(nullptr));
     ui_thread_ = UiThreadQueue::create();
     if (!ui_thread_) return std::unexpected(Error{"cannot create the web view's message window"});
+    auto origins = webview2_page_script_origins(config_.page_script_documents);
+    if (!origins) return std::unexpected(origins.error());
+    page_script_origins_ = std::move(*origins);
 
     auto host = WebView2HostWindow::create(parent);
     if (!host) return std::unexpected(host.error());
     host_ = std::move(*host);
-
-    environments_ = context.environments();
-    network_ = Win32NetworkWatch::start(config_.handlers.network_changed);
-    attach_webview2_drops(host_->hwnd(), config_.handlers.drag, drops_);
+    // Before any wait for the engine, which dispatches the window's messages:
+    // the host follows its parent's size throughout, and the controller gets
+    // the host's size once it is there (make_engine_view) and every change
+    // after that.
     host_->set_events({
         .resized =
             [this](RECT bounds) {
-              // None while a new one is being made, after the engine went.
+              // None while one is being made, or after the engine went.
               if (controller_) controller_->put_Bounds(bounds);
               notice_.place();
               if (download_notice_) download_notice_->place();
@@ -140,6 +144,10 @@ class WebView2WebView final : public WebView {
               if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
             },
     });
+
+    environments_ = context.environments();
+    network_ = Win32NetworkWatch::start(config_.handlers.network_changed);
+    attach_webview2_drops(host_->hwnd(), config_.handlers.drag, drops_);
     if (auto made = make_engine_view(environments_->current()); !made) return made;
     program_load_ = config_.start_url;
     if (auto result =
@@ -214,6 +222,7 @@ class WebView2WebView final : public WebView {
     if (!host_->hwnd())
       return std::unexpected(Error{"the window closed before its web view was made"});
 
+    // The host's size now: the window may have been resized during the wait.
     if (auto result = step("cannot place the web view", controller_->put_Bounds(host_->bounds()));
         !result) {
       return result;
@@ -247,6 +256,7 @@ class WebView2WebView final : public WebView {
 
     if (auto attached = attach_all(environment); !attached) return attached;
     if (auto added = add_page_scripts(); !added) return added;
+    if (!*alive) return std::unexpected(Error{"the web view went while it was being made"});
     if (!host_->hwnd())
       return std::unexpected(Error{"the window closed before its web view was made"});
 
@@ -414,37 +424,36 @@ class WebView2WebView final : public WebView {
     return {};
   }
 
-  // The bridge's channel, the page scripts in the top frame, and the channel
-  // taken away again; all in place before the first page starts.
+  // The one script run as each document is created (webview2_page_scripts.h),
+  // in place before the first page starts.
   std::expected<void, Error> add_page_scripts() {
-    std::vector<std::string> scripts{webview2_channel_script()};
-    for (const std::string& source : config_.page_scripts) {
-      scripts.push_back(webview2_top_frame_script(source));
-    }
-    scripts.push_back(webview2_channel_cleanup_script());
+    std::string script = webview2_document_script(config_.page_scripts, page_script_origins_);
+    // Shared with the handler: the engine may complete after a failed call.
     struct Outcome {
-      std::size_t left = 0;
-      HRESULT result = S_OK;
+      bool done = false;
+      HRESULT result = E_FAIL;
     };
     auto outcome = std::make_shared<Outcome>();
-    outcome->left = scripts.size();
-    for (const std::string& script : scripts) {
-      auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-          [outcome](HRESULT result, LPCWSTR) {
-            if (FAILED(result) && SUCCEEDED(outcome->result)) outcome->result = result;
-            --outcome->left;
-            return S_OK;
-          });
-      HRESULT result =
-          view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), added.Get());
-      if (FAILED(result)) return std::unexpected(engine_error("cannot add a page script", result));
+    auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+        [outcome](HRESULT result, LPCWSTR) {
+          outcome->done = true;
+          outcome->result = result;
+          return S_OK;
+        });
+    if (auto result =
+            step("cannot add the page scripts",
+                 view_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), added.Get()));
+        !result) {
+      return result;
     }
-    pump_messages_until([&] { return outcome->left == 0; });
-    return step("cannot add a page script", outcome->result);
+    pump_messages_until([&] { return outcome->done; });
+    return step("cannot add the page scripts", outcome->result);
   }
 
   WebViewConfig config_;
+  // Where the page scripts run: the origins of config_.page_script_documents.
+  std::vector<std::string> page_script_origins_;
   std::function<void(bool)> set_full_screen_;
   CredentialsAsker ask_credentials_;
   ScriptDialogAsker ask_script_dialog_;
