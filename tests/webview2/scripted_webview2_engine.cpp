@@ -417,6 +417,37 @@ HRESULT ScriptedScriptDialogOpeningArgs::GetDeferral(ICoreWebView2Deferral** out
   return give(deferral, out);
 }
 
+HRESULT ScriptedNotification::get_Title(LPWSTR* value) { return co_string(title_, value); }
+HRESULT ScriptedNotification::get_Body(LPWSTR* value) { return co_string(body_, value); }
+HRESULT ScriptedNotification::report(const char* what, bool needs_shown) {
+  bool shown = std::find(reports.begin(), reports.end(), "shown") != reports.end();
+  if (!handled || (needs_shown && !shown)) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  reports.emplace_back(what);
+  return S_OK;
+}
+HRESULT ScriptedNotification::ReportShown() { return report("shown", false); }
+HRESULT ScriptedNotification::ReportClicked() { return report("clicked", true); }
+HRESULT ScriptedNotification::ReportClosed() { return report("closed", true); }
+
+HRESULT ScriptedNotificationReceivedArgs::get_SenderOrigin(LPWSTR* value) {
+  return co_string(sender_origin_, value);
+}
+HRESULT ScriptedNotificationReceivedArgs::get_Notification(ICoreWebView2Notification** value) {
+  return give(notification_, value);
+}
+HRESULT ScriptedNotificationReceivedArgs::put_Handled(BOOL value) {
+  notification_->handled = notification_->handled || value;
+  return S_OK;
+}
+HRESULT ScriptedNotificationReceivedArgs::get_Handled(BOOL* value) {
+  if (!value) return E_POINTER;
+  *value = notification_->handled;
+  return S_OK;
+}
+HRESULT ScriptedNotificationReceivedArgs::GetDeferral(ICoreWebView2Deferral**) {
+  return unscripted("ICoreWebView2NotificationReceivedEventArgs::GetDeferral");
+}
+
 ScriptedWebView::ScriptedWebView(int level, ComPtr<ScriptedSettings> settings,
                                  ComPtr<ScriptedProfile> profile)
     : Scripted(levels(
@@ -425,7 +456,7 @@ ScriptedWebView::ScriptedWebView(int level, ComPtr<ScriptedSettings> settings,
            IID_ICoreWebView2_9,  IID_ICoreWebView2_10, IID_ICoreWebView2_11, IID_ICoreWebView2_12,
            IID_ICoreWebView2_13, IID_ICoreWebView2_14, IID_ICoreWebView2_15, IID_ICoreWebView2_16,
            IID_ICoreWebView2_17, IID_ICoreWebView2_18, IID_ICoreWebView2_19, IID_ICoreWebView2_20,
-           IID_ICoreWebView2_21, IID_ICoreWebView2_22},
+           IID_ICoreWebView2_21, IID_ICoreWebView2_22, IID_ICoreWebView2_23, IID_ICoreWebView2_24},
           level)),
       settings_(std::move(settings)),
       profile_(std::move(profile)) {}
@@ -578,14 +609,23 @@ HRESULT ScriptedWebView::CallDevToolsProtocolMethod(
   protocol_calls.emplace_back(method);
   return S_OK;
 }
+ComPtr<ScriptedNotificationReceivedArgs> ScriptedWebView::receive_notification(
+    std::wstring title, std::wstring body, std::wstring origin) {
+  auto notification = make_scripted<ScriptedNotification>(title, std::move(body));
+  auto args = make_scripted<ScriptedNotificationReceivedArgs>(std::move(origin), notification);
+  NotificationReceived.raise(this, args.Get());
+  if (!notification->handled) engine_notifications.push_back(std::move(title));
+  return args;
+}
+
 std::size_t ScriptedWebView::registered_handlers() const {
   return NavigationStarting.registered() + NavigationCompleted.registered() +
          FrameNavigationStarting.registered() + NewWindowRequested.registered() +
          WebResourceRequested.registered() + WebMessageReceived.registered() +
          ContainsFullScreenElementChanged.registered() + WindowCloseRequested.registered() +
-         ProcessFailed.registered() + DownloadStarting.registered() +
-         ContentLoading.registered() + BasicAuthenticationRequested.registered() +
-         LaunchingExternalUriScheme.registered() + ScriptDialogOpening.registered();
+         ProcessFailed.registered() + DownloadStarting.registered() + ContentLoading.registered() +
+         BasicAuthenticationRequested.registered() + LaunchingExternalUriScheme.registered() +
+         ScriptDialogOpening.registered() + NotificationReceived.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)

@@ -412,6 +412,64 @@ class ScriptedScriptDialogOpeningArgs final
   std::wstring default_text_;
 };
 
+// A page's notification, as the engine hands it to the host. Reports on it
+// fail with HRESULT_FROM_WIN32(ERROR_INVALID_STATE) until its event is
+// handled, and a click or a close also until it was reported shown.
+class ScriptedNotification final : public Scripted<UnscriptedICoreWebView2Notification> {
+ public:
+  ScriptedNotification(std::wstring title, std::wstring body)
+      : Scripted({IID_ICoreWebView2Notification}),
+        title_(std::move(title)),
+        body_(std::move(body)) {}
+  HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE ReportShown() override;
+  HRESULT STDMETHODCALLTYPE ReportClicked() override;
+  HRESULT STDMETHODCALLTYPE ReportClosed() override;
+  HRESULT STDMETHODCALLTYPE
+  add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler* handler,
+                     EventRegistrationToken* token) override {
+    return CloseRequested.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_CloseRequested(EventRegistrationToken token) override {
+    return CloseRequested.remove(token);
+  }
+  // The page closes it (notification.close()).
+  void close_from_page() { CloseRequested.raise(this, nullptr); }
+
+  ScriptedEvent<ICoreWebView2NotificationCloseRequestedEventHandler> CloseRequested;
+  bool handled = false;              // its event's Handled, as last put
+  std::vector<std::string> reports;  // "shown", "clicked", "closed": those that took
+
+ private:
+  HRESULT report(const char* what, bool needs_shown);
+  std::wstring title_;
+  std::wstring body_;
+};
+
+// NotificationReceived's arguments. Once the handler returns, the engine
+// shows the notification itself unless Handled was put; Handled, once put,
+// cannot be taken back.
+class ScriptedNotificationReceivedArgs final
+    : public Scripted<ICoreWebView2NotificationReceivedEventArgs> {
+ public:
+  ScriptedNotificationReceivedArgs(std::wstring sender_origin,
+                                   ComPtr<ScriptedNotification> notification)
+      : Scripted({IID_ICoreWebView2NotificationReceivedEventArgs}),
+        sender_origin_(std::move(sender_origin)),
+        notification_(std::move(notification)) {}
+  HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** value) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  ScriptedNotification& notification() { return *notification_.Get(); }
+
+ private:
+  std::wstring sender_origin_;
+  ComPtr<ScriptedNotification> notification_;
+};
+
 // --- the engine's objects -------------------------------------------------------
 
 class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9> {
@@ -457,7 +515,7 @@ struct NavigationEnd {
 // Where a request comes from, as the engine's filters tell them apart.
 enum class RequestSource { Page, CrossOriginFrame, Worker };
 
-class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
+class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_24> {
  public:
   ScriptedWebView(int level, ComPtr<ScriptedSettings> settings, ComPtr<ScriptedProfile> profile);
 
@@ -530,7 +588,13 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   VIBREL_SCRIPTED_EVENT(LaunchingExternalUriScheme,
                         ICoreWebView2LaunchingExternalUriSchemeEventHandler)
   VIBREL_SCRIPTED_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
+  VIBREL_SCRIPTED_EVENT(NotificationReceived, ICoreWebView2NotificationReceivedEventHandler)
 #undef VIBREL_SCRIPTED_EVENT
+
+  // A page of `origin` shows a notification: NotificationReceived, and then,
+  // unless the host handled it, the engine's own (engine_notifications).
+  ComPtr<ScriptedNotificationReceivedArgs> receive_notification(
+      std::wstring title, std::wstring body, std::wstring origin = L"https://myvibrel.com");
 
   // Every registration still in place, by event.
   std::size_t registered_handlers() const;
@@ -549,6 +613,7 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_22> {
   std::multimap<std::wstring, std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>>
       filter_sources;
   std::vector<std::wstring> protocol_calls;
+  std::vector<std::wstring> engine_notifications;  // titles the engine showed itself
   int reloads = 0;
   bool contains_full_screen_element = false;
 
@@ -655,7 +720,7 @@ class ScriptedWebView2Engine {
   HRESULT environment_result = S_OK;  // what its completion reports
   HRESULT controller_result = S_OK;
   int environment_level = 10;  // ICoreWebView2Environment.. up to this
-  int web_view_level = 22;     // ICoreWebView2, ICoreWebView2_2.. up to this
+  int web_view_level = 24;     // ICoreWebView2, ICoreWebView2_2.. up to this
   int settings_level = 9;
   std::string failing_setting;  // a settings property whose put fails
   // Run as each page script is added, before the engine completes the call:

@@ -86,7 +86,7 @@ class UnscriptedICoreWebView2Controller4 : public ICoreWebView2Controller4 {
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override { return unscripted("ICoreWebView2Controller4::put_AllowExternalDrop"); }
 };
 
-class UnscriptedICoreWebView2_22 : public ICoreWebView2_22 {
+class UnscriptedICoreWebView2_24 : public ICoreWebView2_24 {
  public:
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings **settings) override { return unscripted("ICoreWebView2::get_Settings"); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR *uri) override { return unscripted("ICoreWebView2::get_Source"); }
@@ -210,6 +210,9 @@ class UnscriptedICoreWebView2_22 : public ICoreWebView2_22 {
   HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR javaScript, ICoreWebView2ExecuteScriptWithResultCompletedHandler *handler) override { return unscripted("ICoreWebView2_21::ExecuteScriptWithResult"); }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override { return unscripted("ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds"); }
   HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override { return unscripted("ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds"); }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJsonWithAdditionalObjects(LPCWSTR webMessageAsJson, ICoreWebView2ObjectCollectionView *additionalObjects) override { return unscripted("ICoreWebView2_23::PostWebMessageAsJsonWithAdditionalObjects"); }
+  HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2_24::add_NotificationReceived"); }
+  HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventRegistrationToken token) override { return unscripted("ICoreWebView2_24::remove_NotificationReceived"); }
 };
 
 class UnscriptedICoreWebView2Settings9 : public ICoreWebView2Settings9 {
@@ -385,6 +388,28 @@ class UnscriptedICoreWebView2ProcessFailedEventArgs2 : public ICoreWebView2Proce
   HRESULT STDMETHODCALLTYPE get_ExitCode(int *exitCode) override { return unscripted("ICoreWebView2ProcessFailedEventArgs2::get_ExitCode"); }
   HRESULT STDMETHODCALLTYPE get_ProcessDescription(LPWSTR *processDescription) override { return unscripted("ICoreWebView2ProcessFailedEventArgs2::get_ProcessDescription"); }
   HRESULT STDMETHODCALLTYPE get_FrameInfosForFailedProcess(ICoreWebView2FrameInfoCollection **frames) override { return unscripted("ICoreWebView2ProcessFailedEventArgs2::get_FrameInfosForFailedProcess"); }
+};
+
+class UnscriptedICoreWebView2Notification : public ICoreWebView2Notification {
+ public:
+  HRESULT STDMETHODCALLTYPE add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Notification::add_CloseRequested"); }
+  HRESULT STDMETHODCALLTYPE remove_CloseRequested(EventRegistrationToken token) override { return unscripted("ICoreWebView2Notification::remove_CloseRequested"); }
+  HRESULT STDMETHODCALLTYPE ReportShown() override { return unscripted("ICoreWebView2Notification::ReportShown"); }
+  HRESULT STDMETHODCALLTYPE ReportClicked() override { return unscripted("ICoreWebView2Notification::ReportClicked"); }
+  HRESULT STDMETHODCALLTYPE ReportClosed() override { return unscripted("ICoreWebView2Notification::ReportClosed"); }
+  HRESULT STDMETHODCALLTYPE get_Body(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_Body"); }
+  HRESULT STDMETHODCALLTYPE get_Direction(COREWEBVIEW2_TEXT_DIRECTION_KIND *value) override { return unscripted("ICoreWebView2Notification::get_Direction"); }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_Language"); }
+  HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_Tag"); }
+  HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_IconUri"); }
+  HRESULT STDMETHODCALLTYPE get_Title(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_Title"); }
+  HRESULT STDMETHODCALLTYPE get_BadgeUri(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_BadgeUri"); }
+  HRESULT STDMETHODCALLTYPE get_BodyImageUri(LPWSTR *value) override { return unscripted("ICoreWebView2Notification::get_BodyImageUri"); }
+  HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL *value) override { return unscripted("ICoreWebView2Notification::get_ShouldRenotify"); }
+  HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL *value) override { return unscripted("ICoreWebView2Notification::get_RequiresInteraction"); }
+  HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL *value) override { return unscripted("ICoreWebView2Notification::get_IsSilent"); }
+  HRESULT STDMETHODCALLTYPE get_Timestamp(double *value) override { return unscripted("ICoreWebView2Notification::get_Timestamp"); }
+  HRESULT STDMETHODCALLTYPE GetVibrationPattern(UINT32 *count, UINT64 **vibrationPattern) override { return unscripted("ICoreWebView2Notification::GetVibrationPattern"); }
 };
 
 #pragma GCC diagnostic pop

@@ -18,9 +18,11 @@
 #include "platform/win32/webview2_drops.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_local_requests.h"
+#include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_download_notice.h"
+#include "platform/win32/win32_notification_toast.h"
 #include "platform/win32/win32_screen_notice.h"
 #include "platform/win32/win32_script_dialog.h"
 #include "platform/win32/win32_window.h"
@@ -1625,6 +1627,163 @@ TEST_F(WebView2ScriptDialogTest, ADialogWaitingWhenTheViewGoesIsAnsweredAsCancel
   EXPECT_EQ(args->deferral->completed, 1);
 }
 
+// --- notifications --------------------------------------------------------------
+
+// The notifications the glue showed as the program's, ended by the test as the
+// user would end them.
+struct ShownToasts {
+  struct Toast {
+    HWND owner = nullptr;
+    platform::NotificationToastContent content;
+    platform::NotificationToastEnded ended;
+    std::shared_ptr<bool> up;  // false once the glue has let it go
+  };
+  class Held final : public platform::NotificationToast {
+   public:
+    explicit Held(std::shared_ptr<bool> up) : up_(std::move(up)) {}
+    ~Held() override { *up_ = false; }
+
+   private:
+    std::shared_ptr<bool> up_;
+  };
+
+  std::vector<Toast> toasts;
+  bool refuse = false;  // as when the desktop cannot show one
+
+  platform::NotificationToaster toaster() {
+    return [this](HWND owner, const platform::NotificationToastContent& content,
+                  platform::NotificationToastEnded ended)
+               -> std::unique_ptr<platform::NotificationToast> {
+      if (refuse) return nullptr;
+      auto up = std::make_shared<bool>(true);
+      toasts.push_back({owner, content, std::move(ended), up});
+      return std::make_unique<Held>(up);
+    };
+  }
+};
+
+class WebView2NotificationTest : public WebView2ViewTest {
+ protected:
+  void SetUp() override {
+    rig_.show_notification = shown_.toaster();
+    view_ = make();
+    ASSERT_TRUE(view_);
+  }
+  ComPtr<ScriptedNotificationReceivedArgs> receive(const wchar_t* title = L"Invoice paid",
+                                                   const wchar_t* body = L"\u20ac120 from Acme") {
+    return engine_view().receive_notification(title, body);
+  }
+  using Reports = std::vector<std::string>;
+
+  ShownToasts shown_;
+  std::unique_ptr<platform::WebView> view_;
+};
+
+// Handled, so the engine shows nothing of its own; shown as the program's,
+// over its window, with the page's words; the page hears it was shown. One
+// the desktop cannot show is left to the engine.
+TEST_F(WebView2NotificationTest, APagesNotificationIsShownAsTheProgramsOwnInsteadOfTheEngines) {
+  auto args = receive();
+  EXPECT_TRUE(args->notification().handled);
+  EXPECT_TRUE(engine_view().engine_notifications.empty());
+  ASSERT_EQ(shown_.toasts.size(), 1u);
+  EXPECT_EQ(shown_.toasts[0].owner, rig_.window.hwnd());
+  EXPECT_EQ(shown_.toasts[0].content.title, "Invoice paid");
+  EXPECT_EQ(shown_.toasts[0].content.body,
+            "\xe2\x82\xac"
+            "120 from Acme");
+  EXPECT_EQ(args->notification().reports, Reports{"shown"});
+
+  shown_.refuse = true;
+  auto left = receive(L"Not shown", L"");
+  EXPECT_FALSE(left->notification().handled);
+  EXPECT_THAT(engine_view().engine_notifications, ElementsAre(L"Not shown"));
+  EXPECT_TRUE(left->notification().reports.empty());
+}
+
+// The click brings the minimised window back and to the front before the
+// page's click handler runs; the notification is gone, and the page hears so.
+TEST_F(WebView2NotificationTest, AClickBringsTheWindowForwardAndRunsThePagesClickHandler) {
+  HWND window = rig_.window.hwnd();
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+  auto args = receive();
+  ASSERT_EQ(shown_.toasts.size(), 1u);
+  shown_.toasts[0].ended(platform::NotificationToastEnd::Clicked);
+  // Told once the toast's own message has been handled.
+  EXPECT_EQ(args->notification().reports, Reports{"shown"});
+  pump_pending_messages();
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(GetForegroundWindow(), window);
+  EXPECT_EQ(args->notification().reports, (Reports{"shown", "clicked", "closed"}));
+  EXPECT_FALSE(*shown_.toasts[0].up);
+  EXPECT_EQ(args->notification().CloseRequested.registered(), 0u);
+}
+
+// Dismissed by the user, it is closed for the page and the window stays where
+// it is; closed by the page, it is taken down without a word back.
+TEST_F(WebView2NotificationTest, ADismissedNotificationIsClosedAndOneThePageClosesIsTakenDown) {
+  HWND window = rig_.window.hwnd();
+  ShowWindow(window, SW_MINIMIZE);
+  auto dismissed = receive(L"Dismissed");
+  auto closed = receive(L"Closed by the page");
+  ASSERT_EQ(shown_.toasts.size(), 2u);
+
+  shown_.toasts[0].ended(platform::NotificationToastEnd::Dismissed);
+  pump_pending_messages();
+  EXPECT_EQ(dismissed->notification().reports, (Reports{"shown", "closed"}));
+  EXPECT_FALSE(*shown_.toasts[0].up);
+  EXPECT_TRUE(IsIconic(window));
+
+  closed->notification().close_from_page();
+  EXPECT_FALSE(*shown_.toasts[1].up);
+  EXPECT_EQ(closed->notification().reports, Reports{"shown"});
+  EXPECT_EQ(closed->notification().CloseRequested.registered(), 0u);
+}
+
+// A page cannot fill the desktop with notifications: past the limit its
+// oldest is closed.
+TEST_F(WebView2NotificationTest, PastTheLimitThePagesOldestNotificationIsClosed) {
+  std::vector<ComPtr<ScriptedNotificationReceivedArgs>> received;
+  for (std::size_t i = 0; i <= platform::kNotificationsShownAtOnce; ++i) {
+    received.push_back(receive(std::to_wstring(i).c_str()));
+  }
+  ASSERT_EQ(shown_.toasts.size(), platform::kNotificationsShownAtOnce + 1);
+  EXPECT_FALSE(*shown_.toasts[0].up);
+  EXPECT_EQ(received[0]->notification().reports, (Reports{"shown", "closed"}));
+  for (std::size_t i = 1; i < shown_.toasts.size(); ++i) {
+    EXPECT_TRUE(*shown_.toasts[i].up) << i;
+    EXPECT_EQ(received[i]->notification().reports, Reports{"shown"}) << i;
+  }
+}
+
+// The view going takes its notifications down; a click still on its way
+// reaches nothing.
+TEST_F(WebView2NotificationTest, TheViewGoingTakesItsNotificationsDown) {
+  auto args = receive();
+  ASSERT_EQ(shown_.toasts.size(), 1u);
+  auto ended = shown_.toasts[0].ended;
+  ended(platform::NotificationToastEnd::Clicked);
+  view_.reset();
+  pump_pending_messages();
+  EXPECT_FALSE(*shown_.toasts[0].up);
+  EXPECT_EQ(args->notification().reports, Reports{"shown"});
+  EXPECT_EQ(args->notification().CloseRequested.registered(), 0u);
+  EXPECT_EQ(engine_view().NotificationReceived.registered(), 0u);
+}
+
+TEST_F(WebView2ViewTest, ARuntimeWithoutNotificationEventsKeepsTheEnginesOwn) {
+  ShownToasts shown;
+  rig_.show_notification = shown.toaster();
+  rig_.engine.web_view_level = 23;
+  auto view = make();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(engine_view().NotificationReceived.added(), 0);
+  engine_view().receive_notification(L"Invoice paid", L"");
+  EXPECT_THAT(engine_view().engine_notifications, ElementsAre(L"Invoice paid"));
+  EXPECT_TRUE(shown.toasts.empty());
+}
+
 // A page in full screen is named over the content for a few seconds, in a
 // notice that takes neither the focus nor the clicks. The engine does not say
 // which document asked: the page's site is named.
@@ -1909,7 +2068,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 14u);
+  EXPECT_EQ(engine.registered_handlers(), 15u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -1923,7 +2082,8 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.ContainsFullScreenElementChanged.added(), engine.WindowCloseRequested.added(),
         engine.ProcessFailed.added(), engine.DownloadStarting.added(),
         engine.ContentLoading.added(), engine.BasicAuthenticationRequested.added(),
-        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added()}) {
+        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added(),
+        engine.NotificationReceived.added()}) {
     EXPECT_EQ(added, 1);
   }
   EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.added(), 1);

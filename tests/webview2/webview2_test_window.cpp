@@ -53,7 +53,7 @@ std::expected<std::unique_ptr<platform::WebView>, platform::Error> WebView2Rig::
   return platform::create_webview2_web_view(
       static_cast<platform::WebView2EngineContext&>(*context), window.hwnd(), std::move(config),
       [this](bool full_screen) { full_screen_requests.push_back(full_screen); }, ask_credentials,
-      ask_script_dialog, ask_several_downloads);
+      ask_script_dialog, ask_several_downloads, show_notification);
 }
 
 }  // namespace vibrel::testing

@@ -38,6 +38,8 @@ struct WebView2Rig {
   platform::ScriptDialogAsker ask_script_dialog;
   // Asks about a page's several downloads; empty, the program's own question.
   platform::SeveralDownloadsAsker ask_several_downloads;
+  // Shows a page's notifications; empty, the program's own.
+  platform::NotificationToaster show_notification;
 
   std::expected<std::unique_ptr<platform::WebView>, platform::Error> make_view(
       platform::WebViewConfig config);

@@ -20,6 +20,7 @@
 #include "platform/win32/webview2_load_failures.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_navigation.h"
+#include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
 #include "platform/win32/webview2_process_failed.h"
 #include "platform/win32/webview2_script_dialogs.h"
@@ -85,18 +86,21 @@ class WebView2WebView final : public WebView {
  public:
   WebView2WebView(WebViewConfig config, std::function<void(bool)> set_full_screen,
                   CredentialsAsker ask_credentials, ScriptDialogAsker ask_script_dialog,
-                  SeveralDownloadsAsker ask_several_downloads)
+                  SeveralDownloadsAsker ask_several_downloads,
+                  NotificationToaster show_notification)
       : config_(std::move(config)),
         set_full_screen_(std::move(set_full_screen)),
         ask_credentials_(std::move(ask_credentials)),
         ask_script_dialog_(std::move(ask_script_dialog)),
-        ask_several_downloads_(std::move(ask_several_downloads)) {}
+        ask_several_downloads_(std::move(ask_several_downloads)),
+        show_notification_(std::move(show_notification)) {}
 
   ~WebView2WebView() override {
     *alive_ = false;
     if (authentication_) authentication_->end();
     if (script_dialogs_) script_dialogs_->end();
     if (downloads_) downloads_->end();
+    if (notifications_) notifications_->end();
     download_notice_.reset();
     notice_.hide();
     drops_.clear();
@@ -276,6 +280,7 @@ class WebView2WebView final : public WebView {
     if (authentication_) authentication_->end();
     if (script_dialogs_) script_dialogs_->end();
     if (downloads_) downloads_->end();
+    if (notifications_) notifications_->end();
     notice_.hide();
     registrations_.clear();
     if (controller_) controller_->Close();
@@ -375,6 +380,9 @@ class WebView2WebView final : public WebView {
     script_dialogs_ = std::make_unique<WebView2ScriptDialogs>(
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
         ask_script_dialog_, ui_thread_);
+    notifications_ = std::make_unique<WebView2Notifications>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        show_notification_, ui_thread_);
     download_notice_ = std::make_unique<DownloadNoticeBar>(handlers.show_downloads_in_folder);
     auto download_ended = [this](const std::string& path,
                                  const std::optional<std::string>& failure) {
@@ -410,6 +418,8 @@ class WebView2WebView final : public WebView {
         {"cannot watch sign-in requests", authentication_->attach(view_.Get(), registrations_)},
         {"cannot take over the page's dialogs",
          script_dialogs_->attach(view_.Get(), registrations_)},
+        {"cannot show the page's notifications",
+         notifications_->attach(view_.Get(), registrations_)},
         {"cannot stop the engine's own launches",
          attach_webview2_external_schemes(view_.Get(), registrations_)},
         {"cannot watch the page's process",
@@ -462,6 +472,8 @@ class WebView2WebView final : public WebView {
   WebView2LoadEnds load_ends_;
   SeveralDownloadsAsker ask_several_downloads_;
   std::unique_ptr<WebView2Downloads> downloads_;
+  NotificationToaster show_notification_;
+  std::unique_ptr<WebView2Notifications> notifications_;
   std::unique_ptr<DownloadNoticeBar> download_notice_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
@@ -495,10 +507,11 @@ class WebView2WebView final : public WebView {
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
     std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials,
-    ScriptDialogAsker ask_script_dialog, SeveralDownloadsAsker ask_several_downloads) {
+    ScriptDialogAsker ask_script_dialog, SeveralDownloadsAsker ask_several_downloads,
+    NotificationToaster show_notification) {
   auto view = std::make_unique<WebView2WebView>(
       std::move(config), std::move(set_full_screen), std::move(ask_credentials),
-      std::move(ask_script_dialog), std::move(ask_several_downloads));
+      std::move(ask_script_dialog), std::move(ask_several_downloads), std::move(show_notification));
   if (auto ready = view->initialize(context, parent); !ready) return std::unexpected(ready.error());
   return view;
 }

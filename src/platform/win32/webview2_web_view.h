@@ -15,6 +15,7 @@
 #include "platform/win32/webview2_downloads.h"
 #include "platform/win32/webview2_engine_context.h"
 #include "platform/win32/win32_credentials_dialog.h"
+#include "platform/win32/win32_notification_toast.h"
 #include "platform/win32/win32_script_dialog.h"
 
 namespace vibrel::platform {
@@ -25,10 +26,12 @@ namespace vibrel::platform {
 // config has no full-screen handler of its own. `ask_credentials` shows the
 // sign-in dialog a page's own site may get, `ask_script_dialog` the page's
 // own alerts and the like, `ask_several_downloads` the question about a page's
-// several downloads; empty, the program's own.
+// several downloads, `show_notification` a page's notifications; empty, the
+// program's own.
 std::expected<std::unique_ptr<WebView>, Error> create_webview2_web_view(
     WebView2EngineContext& context, HWND parent, WebViewConfig config,
     std::function<void(bool full_screen)> set_full_screen, CredentialsAsker ask_credentials = {},
-    ScriptDialogAsker ask_script_dialog = {}, SeveralDownloadsAsker ask_several_downloads = {});
+    ScriptDialogAsker ask_script_dialog = {}, SeveralDownloadsAsker ask_several_downloads = {},
+    NotificationToaster show_notification = {});
 
 }  // namespace vibrel::platform

@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "platform/system/utf16.h"
+#include "platform/system/windows_error_text.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_guard.h"
 #include "platform/win32/win32_icon_handle.h"
 #include "platform/win32/win32_web_view_host.h"
 #include "platform/win32/win32_window_placement.h"
 #include "platform/win32/win32_windows.h"
-#include "platform/system/windows_error_text.h"
 
 namespace vibrel::platform {
 namespace {
@@ -122,9 +122,7 @@ class Win32TopLevel final : public Window {
   }
 
   void present() override {
-    if (!window_) return;
-    if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
-    ::SetForegroundWindow(window_);
+    if (window_) present_window(window_);
   }
 
   std::expected<std::unique_ptr<WebView>, Error> create_web_view(EngineContext& context,
@@ -259,6 +257,11 @@ class Win32TopLevel final : public Window {
 };
 
 }  // namespace
+
+void present_window(HWND window) {
+  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
+  ::SetForegroundWindow(window);
+}
 
 std::expected<std::unique_ptr<Window>, Error> create_win32_window(WindowAttributes attributes) {
   auto window = std::make_unique<Win32TopLevel>(std::move(attributes));

@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 
+#include "platform/win32/win32_windows.h"
 #include "platform/window.h"
 
 namespace vibrel::platform {
@@ -15,5 +16,10 @@ inline constexpr wchar_t kTopLevelWindowClass[] = L"VibrelWindow";
 // The window keeps each of its child windows sized to its client area and
 // hands the keyboard focus to the first of them.
 std::expected<std::unique_ptr<Window>, Error> create_win32_window(WindowAttributes attributes);
+
+// Brings the top-level `window` forward as the user's own doing: restored if
+// minimised, raised and focused (Window::present, and a click on one of the
+// program's notifications).
+void present_window(HWND window);
 
 }  // namespace vibrel::platform
