@@ -81,9 +81,9 @@ platform::WebViewHandlers handlers(platform::Platform& platform, platform::Windo
 
 }  // namespace
 
-std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
-    platform::Platform& platform, EngineRuntime& runtime, platform::Window& parent,
-    Theme window_theme, WebViewRequest request) {
+std::expected<EngineStart, WebViewError> start_engine(platform::Platform& platform,
+                                                      EngineRuntime& runtime,
+                                                      const std::string& label) {
   auto folder = ensure_user_data_folder(platform, runtime.identifier);
   if (!folder) {
     return std::unexpected(
@@ -94,11 +94,20 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
     return std::unexpected(
         WebViewError{WebViewErrorKind::RuntimeNotInstalled, kRuntimeNotInstalled});
   }
-  auto context = acquire_engine_context(platform, runtime, *folder, request.label);
+  auto context = acquire_engine_context(platform, runtime, *folder, label);
   if (!context) {
     return std::unexpected(
         WebViewError{WebViewErrorKind::EngineError, kEngineFailed + context.error().description});
   }
+  return EngineStart{std::move(*folder), std::move(*context)};
+}
+
+std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
+    platform::Platform& platform, EngineRuntime& runtime, platform::Window& parent,
+    Theme window_theme, WebViewRequest request) {
+  auto engine = start_engine(platform, runtime, request.label);
+  if (!engine) return std::unexpected(std::move(engine.error()));
+  auto& [folder, context] = *engine;
 
   platform::WebViewConfig config;
   config.label = request.label;
@@ -110,9 +119,9 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
   config.handlers = handlers(platform, parent, request);
   auto recovery = std::make_shared<PageRecovery>(platform, config.start_url);
   PageRecovery::install(recovery, config.handlers);
-  handle_site_permissions(config.handlers, site_permission_store(platform, runtime, *folder),
-                          *context);
-  auto view = parent.create_web_view(**context, std::move(config));
+  handle_site_permissions(config.handlers, site_permission_store(platform, runtime, folder),
+                          context);
+  auto view = parent.create_web_view(*context, std::move(config));
   if (!view) {
     return std::unexpected(
         WebViewError{WebViewErrorKind::EngineError, kEngineFailed + view.error().description});

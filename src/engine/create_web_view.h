@@ -6,7 +6,9 @@
 
 #include <expected>
 #include <functional>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,17 @@ struct WebViewRequest {
   // Posted to the application's event queue.
   std::function<void(const platform::DragEvent&)> drag;
 };
+
+// The engine context of this application's profile, made when there is none:
+// what starts the engine's processes. `label` joins its users. Shows the
+// missing-runtime dialog before failing with RuntimeNotInstalled.
+struct EngineStart {
+  std::optional<std::filesystem::path> folder;
+  std::shared_ptr<platform::EngineContext> context;
+};
+std::expected<EngineStart, WebViewError> start_engine(platform::Platform& platform,
+                                                      EngineRuntime& runtime,
+                                                      const std::string& label);
 
 // Returns once the web view exists and has been told to load its start URL.
 // Shows the missing-runtime dialog before failing with RuntimeNotInstalled.

@@ -7,6 +7,16 @@
 #include "navigation/new_window_decision.h"
 
 namespace vibrel {
+namespace {
+
+// A folder problem is reported as it is; everything the window layer itself
+// ran into carries the runtime-error prefix.
+std::string describe(const WebViewError& error) {
+  if (error.kind == WebViewErrorKind::DataFolderError) return error.description;
+  return kRuntimeErrorPrefix + error.description;
+}
+
+}  // namespace
 
 WindowBuilder::WindowBuilder(Application& app, std::string label, url::Url start_url)
     : app_(app), label_(std::move(label)), start_url_(std::move(start_url)) {}
@@ -90,6 +100,12 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
     // Nothing in this application listens to drag-and-drop events.
   };
 
+  // The engine's processes take the longest to start, and start alongside
+  // everything else: its context is made before the window.
+  if (auto engine = start_engine(platform, app.engine_runtime(), label); !engine) {
+    return std::unexpected(describe(engine.error()));
+  }
+
   // The window's side.
   platform::WindowAttributes attributes = attributes_;
   attributes.icon = app.config().default_window_icon;
@@ -104,14 +120,7 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
 
   auto web_view =
       create_web_view(platform, app.engine_runtime(), *adopted.window, theme, std::move(request));
-  if (!web_view) {
-    // A folder problem is reported as it is; everything the window layer
-    // itself ran into carries the runtime-error prefix.
-    if (web_view.error().kind == WebViewErrorKind::DataFolderError) {
-      return std::unexpected(web_view.error().description);
-    }
-    return std::unexpected(kRuntimeErrorPrefix + web_view.error().description);
-  }
+  if (!web_view) return std::unexpected(describe(web_view.error()));
   adopted.web_view = std::move(*web_view);
   return &adopted;
 }

@@ -60,6 +60,29 @@ void free_security_origins(GList* list) {
   g_list_free_full(list, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
+// Spell checking matters only once the user types, and setting it up loads
+// the dictionaries: it is done once the loop is idle, after the first page has
+// started loading rather than before.
+void check_spelling_soon(WebKitWebContext* context, std::string language) {
+  struct Pending {
+    WebKitWebContext* context;
+    std::string language;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        check_spelling(pending->context, pending->language);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{WEBKIT_WEB_CONTEXT(g_object_ref(context)), std::move(language)},
+      +[](gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        g_object_unref(pending->context);
+        delete pending;
+      });
+}
+
 }  // namespace
 
 GtkEngineContext::GtkEngineContext(WebKitWebContext* context,
@@ -128,7 +151,7 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
     const gchar* languages[] = {options.language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
   }
-  check_spelling(context, options.language);
+  check_spelling_soon(context, options.language);
   register_local_scheme(context);
   if (auto attached = attach_web_extension(context); !attached) {
     g_object_unref(context);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/gtk/gtk_guard.h"
 #include "platform/gtk/gtk_window.h"
@@ -14,6 +15,8 @@
 
 namespace vibrel::platform {
 namespace {
+
+constexpr std::size_t kSettingsReaderStackSize = 512 * 1024;
 
 void pooled_task(gpointer data, gpointer) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
@@ -50,6 +53,22 @@ bool contains_dark(const char* text) {
   return std::strstr(lower, "dark") != nullptr;
 }
 
+// Whether GNOME's own setting asks for dark. Its first read loads the settings
+// backend, which takes a while.
+bool gnome_prefers_dark() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return false;
+  GSettingsSchema* schema =
+      g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+  if (!schema) return false;
+  bool has_key = g_settings_schema_has_key(schema, "color-scheme");
+  g_settings_schema_unref(schema);
+  if (!has_key) return false;
+  g_autoptr(GSettings) settings = g_settings_new("org.gnome.desktop.interface");
+  g_autofree gchar* scheme = g_settings_get_string(settings, "color-scheme");
+  return g_strcmp0(scheme, "prefer-dark") == 0;
+}
+
 }  // namespace
 
 GtkPlatform::GtkPlatform(DesktopNames names) : names_(std::move(names)) {}
@@ -81,6 +100,15 @@ std::expected<void, Error> GtkPlatform::create_event_loop() {
   // display; left alone it would follow whatever name the program was started by.
   if (!names_.application_id.empty()) g_set_prgname(names_.application_id.c_str());
   if (!names_.display_name.empty()) g_set_application_name(names_.display_name.c_str());
+  // The desktop's colour-scheme setting is read while the toolkit starts, so
+  // that the first window does not wait for it.
+  auto prefers_dark = std::make_shared<std::atomic<bool>>(false);
+  auto reader = start_os_thread("vibrel-settings", kSettingsReaderStackSize,
+                                [prefers_dark] { prefers_dark->store(gnome_prefers_dark()); });
+  if (reader) {
+    gnome_setting_reader_ = std::move(*reader);
+    gnome_prefers_dark_ = std::move(prefers_dark);
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(
         Error{"failed to initialise the window system (is a display available?)"});
@@ -162,18 +190,16 @@ std::expected<std::unique_ptr<FolderLock>, FolderLockError> GtkPlatform::lock_fo
 Theme GtkPlatform::desktop_theme() {
   // The desktop's colour-scheme preference: GNOME's setting when its schema is
   // installed, else what GTK itself was told.
-  if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
-    if (GSettingsSchema* schema =
-            g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)) {
-      bool has_key = g_settings_schema_has_key(schema, "color-scheme");
-      g_settings_schema_unref(schema);
-      if (has_key) {
-        g_autoptr(GSettings) settings = g_settings_new("org.gnome.desktop.interface");
-        g_autofree gchar* scheme = g_settings_get_string(settings, "color-scheme");
-        if (g_strcmp0(scheme, "prefer-dark") == 0) return Theme::Dark;
-      }
-    }
+  // The first window takes what was read at the start; later ones read again.
+  bool gnome_dark = false;
+  if (gnome_setting_reader_) {
+    gnome_setting_reader_->join();
+    gnome_setting_reader_.reset();
+    gnome_dark = std::exchange(gnome_prefers_dark_, nullptr)->load();
+  } else {
+    gnome_dark = gnome_prefers_dark();
   }
+  if (gnome_dark) return Theme::Dark;
   if (contains_dark(g_getenv("GTK_THEME"))) return Theme::Dark;
   if (GtkSettings* settings = gtk_settings_get_default()) {
     gboolean prefer_dark = FALSE;

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <glib.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,9 @@ class GtkPlatform final : public Platform {
   std::function<void()> window_requested_;
   int exit_code_ = 0;
   bool loop_running_ = false;
+  // The desktop's colour-scheme setting, read in the background from the start.
+  std::unique_ptr<ThreadHandle> gnome_setting_reader_;
+  std::shared_ptr<std::atomic<bool>> gnome_prefers_dark_;
 };
 
 }  // namespace vibrel::platform

@@ -234,6 +234,10 @@ class GtkWebView final : public WebView {
     watch_page_troubles(view_, config_.handlers);
 
     place_in_view_box(container, view_);
+    // The load starts the engine's page process, the slowest part of a first
+    // paint; what follows only adds to the window and needs no turn of the
+    // event loop, so it is all in place before the load reports anything.
+    load_uri(config_.start_url);
     attach_browser_keys(view_);
     attach_find_bar(view_);
     keep_page_act_reports(view_);
@@ -247,7 +251,6 @@ class GtkWebView final : public WebView {
     attach_authentication(view_);
     attach_full_screen_notice(view_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
-    load_uri(config_.start_url);
   }
 
   ~GtkWebView() override {

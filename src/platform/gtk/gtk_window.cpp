@@ -30,9 +30,15 @@ class GtkTopLevel final : public Window {
   explicit GtkTopLevel(WindowAttributes attributes) : attributes_(std::move(attributes)) {
     // The frame follows the theme read once at creation; later changes of the
     // desktop setting are not applied to a window that already exists.
+    // Set only when it changes: each setting reloads the toolkit's theme, which
+    // holds up the first window by a good part of its start.
     if (GtkSettings* settings = gtk_settings_get_default()) {
-      g_object_set(settings, "gtk-application-prefer-dark-theme", attributes_.theme == Theme::Dark,
-                   nullptr);
+      gboolean prefer_dark = FALSE;
+      g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+      if (bool(prefer_dark) != (attributes_.theme == Theme::Dark)) {
+        g_object_set(settings, "gtk-application-prefer-dark-theme",
+                     attributes_.theme == Theme::Dark, nullptr);
+      }
     }
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref(window_);
