@@ -44,7 +44,8 @@ TEST(StartApplication, RunsTheStepsInOrderAndExitsWithZeroWhenTheWindowCloses) {
   close_when_shown(script);
   ScriptedPlatform platform(std::move(script));
   // The record is built (and the icon read) on the 8 MiB start-up thread, before
-  // the event loop exists; the window comes only after the loop is running.
+  // the event loop exists; the window comes only after the loop is running, and
+  // after the engine context, whose processes take the longest to start.
   EXPECT_EXIT(start_application(platform), testing::ExitedWithCode(0),
               output_matches("call: start_thread vibrel-generated-config 8388608\n"
                              "call: icon_metrics on vibrel-generated-config\n"
@@ -52,6 +53,10 @@ TEST(StartApplication, RunsTheStepsInOrderAndExitsWithZeroWhenTheWindowCloses) {
                              "call: create_event_loop\n"
                              "(.|\n)*"
                              "call: run\n"
+                             "(.|\n)*"
+                             "call: create_engine_context " +
+                             kProfileFolder +
+                             "\n"
                              "call: desktop_theme\n"
                              "call: create_window \"Vibrel\" 1280x820 min 900x600\n"
                              "(.|\n)*"
