@@ -348,9 +348,80 @@ VIBREL_SCRIPTED_FLAG(IsBuiltInErrorPageEnabled)
 #undef VIBREL_SCRIPTED_FLAG
 HRESULT ScriptedSettings::put_UserAgent(LPCWSTR value) { return put("UserAgent", value); }
 
+ScriptedProfile::ScriptedProfile(int level)
+    : Scripted(levels({IID_ICoreWebView2Profile, IID_ICoreWebView2Profile2,
+                       IID_ICoreWebView2Profile3, IID_ICoreWebView2Profile4},
+                      level)) {}
 HRESULT ScriptedProfile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) {
   color_scheme = value;
   return S_OK;
+}
+HRESULT ScriptedProfile::SetPermissionState(COREWEBVIEW2_PERMISSION_KIND kind, LPCWSTR origin,
+                                            COREWEBVIEW2_PERMISSION_STATE state,
+                                            ICoreWebView2SetPermissionStateCompletedHandler* done) {
+  if (!origin) return E_INVALIDARG;
+  permission_states.push_back({kind, origin, state});
+  ComPtr<ICoreWebView2SetPermissionStateCompletedHandler> kept(done);
+  ComPtr<ScriptedProfile> self(this);
+  current_engine->later([kept, self] {
+    ++self->permission_states_completed;
+    if (kept) kept->Invoke(S_OK);
+  });
+  return S_OK;
+}
+
+ScriptedPermissionRequestedArgs::ScriptedPermissionRequestedArgs(std::wstring uri,
+                                                                 COREWEBVIEW2_PERMISSION_KIND kind,
+                                                                 int level)
+    : Scripted(levels({IID_ICoreWebView2PermissionRequestedEventArgs,
+                       IID_ICoreWebView2PermissionRequestedEventArgs2,
+                       IID_ICoreWebView2PermissionRequestedEventArgs3},
+                      level)),
+      uri_(std::move(uri)),
+      kind_(kind) {}
+HRESULT ScriptedPermissionRequestedArgs::get_Uri(LPWSTR* uri) { return co_string(uri_, uri); }
+HRESULT ScriptedPermissionRequestedArgs::get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) {
+  *kind = kind_;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::get_IsUserInitiated(BOOL* value) {
+  *value = FALSE;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::get_State(COREWEBVIEW2_PERMISSION_STATE* value) {
+  *value = state;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::put_State(COREWEBVIEW2_PERMISSION_STATE value) {
+  state = value;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral) deferral = make_scripted<ScriptedDeferral>();
+  return give(deferral, out);
+}
+HRESULT ScriptedPermissionRequestedArgs::get_Handled(BOOL* value) {
+  *value = handled;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::put_Handled(BOOL value) {
+  handled = value;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::get_SavesInProfile(BOOL* value) {
+  *value = saves_in_profile;
+  return S_OK;
+}
+HRESULT ScriptedPermissionRequestedArgs::put_SavesInProfile(BOOL value) {
+  saves_in_profile = value;
+  return S_OK;
+}
+
+ScriptedFrame::ScriptedFrame(int level)
+    : Scripted(levels({IID_ICoreWebView2Frame, IID_ICoreWebView2Frame2, IID_ICoreWebView2Frame3},
+                      level)) {}
+HRESULT ScriptedFrameCreatedArgs::get_Frame(ICoreWebView2Frame** frame) {
+  return give(frame_, frame);
 }
 
 ScriptedLaunchingExternalUriSchemeArgs::ScriptedLaunchingExternalUriSchemeArgs(
@@ -618,6 +689,23 @@ ComPtr<ScriptedNotificationReceivedArgs> ScriptedWebView::receive_notification(
   return args;
 }
 
+ComPtr<ScriptedFrame> ScriptedWebView::create_frame(int level) {
+  auto frame = make_scripted<ScriptedFrame>(level);
+  auto args = make_scripted<ScriptedFrameCreatedArgs>(frame);
+  FrameCreated.raise(this, args.Get());
+  return frame;
+}
+ComPtr<ScriptedPermissionRequestedArgs> ScriptedWebView::request_permission(
+    std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind, ScriptedFrame* frame, int args_level) {
+  auto args = make_scripted<ScriptedPermissionRequestedArgs>(std::move(uri), kind, args_level);
+  if (frame) frame->PermissionRequested.raise(frame, args.Get());
+  if (!args->handled) {
+    ++args->raised_on_view;
+    PermissionRequested.raise(this, args.Get());
+  }
+  return args;
+}
+
 std::size_t ScriptedWebView::registered_handlers() const {
   return NavigationStarting.registered() + NavigationCompleted.registered() +
          FrameNavigationStarting.registered() + NewWindowRequested.registered() +
@@ -625,7 +713,8 @@ std::size_t ScriptedWebView::registered_handlers() const {
          ContainsFullScreenElementChanged.registered() + WindowCloseRequested.registered() +
          ProcessFailed.registered() + DownloadStarting.registered() + ContentLoading.registered() +
          BasicAuthenticationRequested.registered() + LaunchingExternalUriScheme.registered() +
-         ScriptDialogOpening.registered() + NotificationReceived.registered();
+         ScriptDialogOpening.registered() + NotificationReceived.registered() +
+         PermissionRequested.registered() + FrameCreated.registered();
 }
 
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)
@@ -788,7 +877,7 @@ void ScriptedWebView2Engine::browser_process_exits() {
 ComPtr<ScriptedController> ScriptedWebView2Engine::make_controller(HWND parent) {
   settings = make_scripted<ScriptedSettings>(settings_level);
   settings->failing = failing_setting;
-  profile = make_scripted<ScriptedProfile>();
+  profile = make_scripted<ScriptedProfile>(profile_level);
   view = make_scripted<ScriptedWebView>(web_view_level, settings, profile);
   controller = make_scripted<ScriptedController>(parent, view);
   return controller;

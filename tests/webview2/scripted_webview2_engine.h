@@ -470,6 +470,85 @@ class ScriptedNotificationReceivedArgs final
   ComPtr<ScriptedNotification> notification_;
 };
 
+// A page's request for a permission. The engine raises it on the frame that
+// asks (when the runtime reports that frame) and then on the view, unless a
+// frame handler put Handled. It goes by State once the handlers return, or,
+// when a deferral was taken, once that is completed; DEFAULT leaves it to the
+// engine's own prompt. Unless SavesInProfile was put to FALSE, the engine
+// keeps an ALLOW or DENY in the profile for later requests.
+class ScriptedPermissionRequestedArgs final
+    : public Scripted<ICoreWebView2PermissionRequestedEventArgs3> {
+ public:
+  // `level`: the arguments answer ICoreWebView2PermissionRequestedEventArgs
+  // up to ICoreWebView2PermissionRequestedEventArgs<level> (1 to 3).
+  ScriptedPermissionRequestedArgs(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind,
+                                  int level = 3);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) override;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* state) override;
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL value) override;
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  bool handled = false;
+  bool saves_in_profile = true;
+  ComPtr<ScriptedDeferral> deferral;  // once the glue asked for one
+  int raised_on_view = 0;             // how often the view's handlers heard it
+
+ private:
+  std::wstring uri_;
+  COREWEBVIEW2_PERMISSION_KIND kind_;
+};
+
+// An iframe of the page, as FrameCreated hands it over.
+class ScriptedFrame final : public Scripted<UnscriptedICoreWebView2Frame3> {
+ public:
+  // Answers ICoreWebView2Frame up to ICoreWebView2Frame<level> (1 to 3).
+  explicit ScriptedFrame(int level);
+  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
+                                          EventRegistrationToken* token) override {
+    return Destroyed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override {
+    return Destroyed.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_PermissionRequested(ICoreWebView2FramePermissionRequestedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return PermissionRequested.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override {
+    return PermissionRequested.remove(token);
+  }
+  // The iframe is removed from its page.
+  void destroy() { Destroyed.raise(this, static_cast<IUnknown*>(nullptr)); }
+
+  ScriptedEvent<ICoreWebView2FrameDestroyedEventHandler> Destroyed;
+  ScriptedEvent<ICoreWebView2FramePermissionRequestedEventHandler> PermissionRequested;
+};
+
+class ScriptedFrameCreatedArgs final : public Scripted<ICoreWebView2FrameCreatedEventArgs> {
+ public:
+  explicit ScriptedFrameCreatedArgs(ComPtr<ScriptedFrame> frame)
+      : Scripted({IID_ICoreWebView2FrameCreatedEventArgs}), frame_(std::move(frame)) {}
+  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override;
+
+ private:
+  ComPtr<ScriptedFrame> frame_;
+};
+
+// What SetPermissionState was given.
+struct PermissionStateSet {
+  COREWEBVIEW2_PERMISSION_KIND kind;
+  std::wstring origin;
+  COREWEBVIEW2_PERMISSION_STATE state;
+  bool operator==(const PermissionStateSet&) const = default;
+};
+
 // --- the engine's objects -------------------------------------------------------
 
 class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9> {
@@ -497,12 +576,19 @@ class ScriptedSettings final : public Scripted<UnscriptedICoreWebView2Settings9>
   HRESULT put(const char* property, std::wstring value);
 };
 
-class ScriptedProfile final : public Scripted<UnscriptedICoreWebView2Profile> {
+class ScriptedProfile final : public Scripted<UnscriptedICoreWebView2Profile4> {
  public:
-  ScriptedProfile() : Scripted({IID_ICoreWebView2Profile}) {}
+  // Answers ICoreWebView2Profile up to ICoreWebView2Profile<level> (1 to 4).
+  explicit ScriptedProfile(int level = 4);
   HRESULT STDMETHODCALLTYPE
   put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override;
+  // Completes later, as the engine does.
+  HRESULT STDMETHODCALLTYPE SetPermissionState(
+      COREWEBVIEW2_PERMISSION_KIND kind, LPCWSTR origin, COREWEBVIEW2_PERMISSION_STATE state,
+      ICoreWebView2SetPermissionStateCompletedHandler* done) override;
   std::optional<COREWEBVIEW2_PREFERRED_COLOR_SCHEME> color_scheme;
+  std::vector<PermissionStateSet> permission_states;  // in order
+  int permission_states_completed = 0;
 };
 
 // How a navigation that goes ahead ends.
@@ -589,7 +675,19 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_24> {
                         ICoreWebView2LaunchingExternalUriSchemeEventHandler)
   VIBREL_SCRIPTED_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
   VIBREL_SCRIPTED_EVENT(NotificationReceived, ICoreWebView2NotificationReceivedEventHandler)
+  VIBREL_SCRIPTED_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
+  VIBREL_SCRIPTED_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler)
 #undef VIBREL_SCRIPTED_EVENT
+
+  // The page makes an iframe: FrameCreated, with a frame of `level`.
+  ComPtr<ScriptedFrame> create_frame(int level = 3);
+  // A document at `uri` asks for `kind`: PermissionRequested on `frame` (an
+  // iframe's request, when the runtime reported the frame), then on the view
+  // unless a frame handler put Handled.
+  ComPtr<ScriptedPermissionRequestedArgs> request_permission(std::wstring uri,
+                                                             COREWEBVIEW2_PERMISSION_KIND kind,
+                                                             ScriptedFrame* frame = nullptr,
+                                                             int args_level = 3);
 
   // A page of `origin` shows a notification: NotificationReceived, and then,
   // unless the host handled it, the engine's own (engine_notifications).
@@ -722,6 +820,7 @@ class ScriptedWebView2Engine {
   int environment_level = 10;  // ICoreWebView2Environment.. up to this
   int web_view_level = 24;     // ICoreWebView2, ICoreWebView2_2.. up to this
   int settings_level = 9;
+  int profile_level = 4;
   std::string failing_setting;  // a settings property whose put fails
   // Run as each page script is added, before the engine completes the call:
   // what it posts is dispatched during the glue's wait for the completion.

@@ -266,6 +266,51 @@ class UnscriptedICoreWebView2Profile : public ICoreWebView2Profile {
   HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override { return unscripted("ICoreWebView2Profile::put_PreferredColorScheme"); }
 };
 
+class UnscriptedICoreWebView2Profile4 : public ICoreWebView2Profile4 {
+ public:
+  HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR *value) override { return unscripted("ICoreWebView2Profile::get_ProfileName"); }
+  HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL *value) override { return unscripted("ICoreWebView2Profile::get_IsInPrivateModeEnabled"); }
+  HRESULT STDMETHODCALLTYPE get_ProfilePath(LPWSTR *value) override { return unscripted("ICoreWebView2Profile::get_ProfilePath"); }
+  HRESULT STDMETHODCALLTYPE get_DefaultDownloadFolderPath(LPWSTR *value) override { return unscripted("ICoreWebView2Profile::get_DefaultDownloadFolderPath"); }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadFolderPath(LPCWSTR value) override { return unscripted("ICoreWebView2Profile::put_DefaultDownloadFolderPath"); }
+  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME *value) override { return unscripted("ICoreWebView2Profile::get_PreferredColorScheme"); }
+  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override { return unscripted("ICoreWebView2Profile::put_PreferredColorScheme"); }
+  HRESULT STDMETHODCALLTYPE ClearBrowsingData(COREWEBVIEW2_BROWSING_DATA_KINDS dataKinds, ICoreWebView2ClearBrowsingDataCompletedHandler *handler) override { return unscripted("ICoreWebView2Profile2::ClearBrowsingData"); }
+  HRESULT STDMETHODCALLTYPE ClearBrowsingDataInTimeRange(COREWEBVIEW2_BROWSING_DATA_KINDS dataKinds, double startTime, double endTime, ICoreWebView2ClearBrowsingDataCompletedHandler *handler) override { return unscripted("ICoreWebView2Profile2::ClearBrowsingDataInTimeRange"); }
+  HRESULT STDMETHODCALLTYPE ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler *handler) override { return unscripted("ICoreWebView2Profile2::ClearBrowsingDataAll"); }
+  HRESULT STDMETHODCALLTYPE get_PreferredTrackingPreventionLevel(COREWEBVIEW2_TRACKING_PREVENTION_LEVEL *value) override { return unscripted("ICoreWebView2Profile3::get_PreferredTrackingPreventionLevel"); }
+  HRESULT STDMETHODCALLTYPE put_PreferredTrackingPreventionLevel(COREWEBVIEW2_TRACKING_PREVENTION_LEVEL value) override { return unscripted("ICoreWebView2Profile3::put_PreferredTrackingPreventionLevel"); }
+  HRESULT STDMETHODCALLTYPE SetPermissionState(COREWEBVIEW2_PERMISSION_KIND PermissionKind, LPCWSTR origin, COREWEBVIEW2_PERMISSION_STATE State, ICoreWebView2SetPermissionStateCompletedHandler *handler) override { return unscripted("ICoreWebView2Profile4::SetPermissionState"); }
+  HRESULT STDMETHODCALLTYPE GetNonDefaultPermissionSettings(ICoreWebView2GetNonDefaultPermissionSettingsCompletedHandler *handler) override { return unscripted("ICoreWebView2Profile4::GetNonDefaultPermissionSettings"); }
+};
+
+class UnscriptedICoreWebView2Frame3 : public ICoreWebView2Frame3 {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR *name) override { return unscripted("ICoreWebView2Frame::get_Name"); }
+  HRESULT STDMETHODCALLTYPE add_NameChanged(ICoreWebView2FrameNameChangedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame::add_NameChanged"); }
+  HRESULT STDMETHODCALLTYPE remove_NameChanged(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame::remove_NameChanged"); }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScriptWithOrigins(LPCWSTR name, VARIANT *object, UINT32 originsCount, LPCWSTR *origins) override { return unscripted("ICoreWebView2Frame::AddHostObjectToScriptWithOrigins"); }
+  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR name) override { return unscripted("ICoreWebView2Frame::RemoveHostObjectFromScript"); }
+  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame::add_Destroyed"); }
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame::remove_Destroyed"); }
+  HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL *destroyed) override { return unscripted("ICoreWebView2Frame::IsDestroyed"); }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame2::add_NavigationStarting"); }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame2::remove_NavigationStarting"); }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame2::add_ContentLoading"); }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame2::remove_ContentLoading"); }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2FrameNavigationCompletedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame2::add_NavigationCompleted"); }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame2::remove_NavigationCompleted"); }
+  HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2FrameDOMContentLoadedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame2::add_DOMContentLoaded"); }
+  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame2::remove_DOMContentLoaded"); }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler *handler) override { return unscripted("ICoreWebView2Frame2::ExecuteScript"); }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) override { return unscripted("ICoreWebView2Frame2::PostWebMessageAsJson"); }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR webMessageAsString) override { return unscripted("ICoreWebView2Frame2::PostWebMessageAsString"); }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler *handler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame2::add_WebMessageReceived"); }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame2::remove_WebMessageReceived"); }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2FramePermissionRequestedEventHandler *eventHandler, EventRegistrationToken *token) override { return unscripted("ICoreWebView2Frame3::add_PermissionRequested"); }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override { return unscripted("ICoreWebView2Frame3::remove_PermissionRequested"); }
+};
+
 class UnscriptedICoreWebView2NavigationStartingEventArgs : public ICoreWebView2NavigationStartingEventArgs {
  public:
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR *uri) override { return unscripted("ICoreWebView2NavigationStartingEventArgs::get_Uri"); }

@@ -2068,7 +2068,7 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
   auto view = make(std::move(config));
   ASSERT_TRUE(view);
   ScriptedWebView& engine = engine_view();
-  EXPECT_EQ(engine.registered_handlers(), 15u);
+  EXPECT_EQ(engine.registered_handlers(), 18u);
   HWND host = GetParent(rig_.engine.controller->engine_window);
 
   view.reset();
@@ -2081,11 +2081,12 @@ TEST_F(WebView2ViewTest, EveryRegistrationIsRemovedAndEveryReferenceReturnedWhen
         engine.WebResourceRequested.added(), engine.WebMessageReceived.added(),
         engine.ContainsFullScreenElementChanged.added(), engine.WindowCloseRequested.added(),
         engine.ProcessFailed.added(), engine.DownloadStarting.added(),
-        engine.ContentLoading.added(), engine.BasicAuthenticationRequested.added(),
-        engine.LaunchingExternalUriScheme.added(), engine.ScriptDialogOpening.added(),
-        engine.NotificationReceived.added()}) {
+        engine.BasicAuthenticationRequested.added(), engine.LaunchingExternalUriScheme.added(),
+        engine.ScriptDialogOpening.added(), engine.NotificationReceived.added(),
+        engine.PermissionRequested.added(), engine.FrameCreated.added()}) {
     EXPECT_EQ(added, 1);
   }
+  EXPECT_EQ(engine.ContentLoading.added(), 2);  // downloads and site permissions
   EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.added(), 1);
   EXPECT_EQ(rig_.engine.environment->BrowserProcessExited.registered(), 0u);
   EXPECT_TRUE(engine.filters.empty());

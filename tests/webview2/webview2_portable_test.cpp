@@ -10,12 +10,16 @@
 
 #include "access/access_control.h"
 #include "engine/page_recovery.h"
+#include "engine/site_permission_store.h"
+#include "engine/site_permissions.h"
 #include "navigation/judge_navigation.h"
 #include "navigation/navigation_policy.h"
 #include "navigation/own_documents.h"
 #include "platform/scripted/scripted_platform.h"
 #include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_page_scripts.h"
+#include "platform/win32/win32_site_permission_prompt.h"
 #include "shell/bridge_envelope.h"
 #include "shell/command_dispatcher.h"
 #include "webview2_test_window.h"
@@ -388,6 +392,246 @@ TEST(WebView2WithPortableCode, AfterTheBrowserProcessIsGoneANewViewShowsTheStopp
     pump_pending_messages();
     EXPECT_EQ(rig.engine.environments_created, 3);
   }
+}
+
+// --- site permissions ------------------------------------------------------------
+
+// A view whose permission requests go to the program's own site permissions,
+// with answers kept in memory and remembered notification answers handed to
+// the engine context, as the program wires them.
+class WebView2SitePermissionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { make(); }
+
+  void make() {
+    permissions_ = std::make_shared<SitePermissions>(store_, [this] {
+      rig_.context->set_notification_permissions(store_->notification_permissions());
+    });
+    platform::WebViewHandlers handlers;
+    handlers.site_permission_requested = [p = permissions_](platform::SitePermissionRequest r) {
+      p->request(std::move(r));
+    };
+    handlers.site_permission_page_changed = [p = permissions_] { p->page_changed(); };
+    auto view = rig_.make_view(config_with(std::move(handlers)));
+    ASSERT_TRUE(view) << view.error().description;
+    view_ = std::move(*view);
+    engine().source = kPage;
+  }
+
+  ScriptedWebView& engine() { return *rig_.engine.view.Get(); }
+  HWND host() {
+    return FindWindowExW(rig_.window.hwnd(), nullptr, platform::kWebView2HostClassName, nullptr);
+  }
+  HWND bar() {
+    return FindWindowExW(host(), nullptr, platform::kSitePermissionPromptClassName, nullptr);
+  }
+  std::string bar_text() {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(bar(), buffer, 512);
+    return platform::to_utf8(buffer);
+  }
+  void click_on(RECT part) {
+    SendMessageW(bar(), WM_LBUTTONUP, 0,
+                 MAKELPARAM((part.left + part.right) / 2, (part.top + part.bottom) / 2));
+  }
+  // Lets the prompt's first moment, when it answers nothing, go by.
+  static void wait_out_the_guard() {
+    Sleep(static_cast<DWORD>(platform::kPromptAnswerDelay.count()) + 100);
+  }
+  static std::string prompt_for(const std::string& origin, platform::SitePermissionKind kind) {
+    return site_permission_prompt(origin, {kind}).message;
+  }
+
+  // The main frame goes to a new page, as the engine tells it.
+  void show_page(const wchar_t* uri) {
+    UINT64 id = engine().start_navigation(uri);
+    auto loading = make_scripted<ScriptedContentLoadingArgs>();
+    engine().ContentLoading.raise(rig_.engine.view.Get(), loading.Get());
+    engine().complete_navigation(id, {});
+  }
+
+  static constexpr wchar_t kPage[] = L"https://myvibrel.com/dashboard";
+  WebView2Rig rig_;
+  std::shared_ptr<SitePermissionStore> store_ = std::make_shared<SitePermissionStore>();
+  std::shared_ptr<SitePermissions> permissions_;
+  std::unique_ptr<platform::WebView> view_;
+};
+
+// The page's request waits in a bar that takes no focus and ignores the first
+// moment's clicks; Allow reaches the engine once, the engine keeps nothing of
+// it, and the answer is remembered: the next request is allowed without a
+// prompt and the profile learns the notification answer.
+TEST_F(WebView2SitePermissionTest, AllowInTheBarReachesTheEngineOnceAndIsRemembered) {
+  auto args = engine().request_permission(kPage, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS);
+  EXPECT_TRUE(args->handled);
+  EXPECT_FALSE(args->saves_in_profile);
+  ASSERT_TRUE(args->deferral);
+  EXPECT_EQ(args->deferral->completed, 0);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar()));
+  EXPECT_EQ(bar_text(),
+            prompt_for("https://myvibrel.com", platform::SitePermissionKind::Notifications));
+  EXPECT_NE(GetFocus(), bar());
+  EXPECT_EQ(SendMessageW(bar(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(rig_.window.hwnd()),
+                         MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
+
+  click_on(platform::site_permission_prompt_parts(bar()).allow);  // too soon to count
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(args->deferral->completed, 0);
+  wait_out_the_guard();
+  click_on(platform::site_permission_prompt_parts(bar()).allow);
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(args->state, COREWEBVIEW2_PERMISSION_STATE_ALLOW);
+  EXPECT_EQ(args->deferral->completed, 1);
+
+  auto again = engine().request_permission(kPage, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS);
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(again->state, COREWEBVIEW2_PERMISSION_STATE_ALLOW);
+  EXPECT_EQ(again->deferral->completed, 1);
+  pump_pending_messages();
+  ScriptedProfile& profile = *rig_.engine.profile.Get();
+  EXPECT_THAT(profile.permission_states,
+              ElementsAre(PermissionStateSet{COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+                                             L"https://myvibrel.com",
+                                             COREWEBVIEW2_PERMISSION_STATE_ALLOW}));
+  EXPECT_EQ(profile.permission_states_completed, 1);
+}
+
+// A framed site's request comes from its frame, is heard there only, and is
+// named by the frame's own origin; where the runtime has no frame event the
+// view's event names it by the address the engine gives. A frame that goes
+// takes its registrations with it.
+TEST_F(WebView2SitePermissionTest, AFramedSitesRequestIsNamedByItsOwnOrigin) {
+  auto frame = engine().create_frame();
+  ASSERT_EQ(frame->PermissionRequested.registered(), 1u);
+  auto args = engine().request_permission(L"https://maps.example/embed?q=1",
+                                          COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, frame.Get());
+  EXPECT_EQ(args->raised_on_view, 0);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar_text(), prompt_for("https://maps.example", platform::SitePermissionKind::Location));
+  wait_out_the_guard();
+  click_on(platform::site_permission_prompt_parts(bar()).block);
+  EXPECT_EQ(args->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+  EXPECT_EQ(args->deferral->completed, 1);
+  EXPECT_EQ(store_->find({"https://maps.example", platform::SitePermissionKind::Location, ""}),
+            SiteAnswer::Block);
+  EXPECT_EQ(store_->find({"https://myvibrel.com", platform::SitePermissionKind::Location, ""}),
+            std::nullopt);
+  frame->destroy();
+  EXPECT_EQ(frame->PermissionRequested.registered(), 0u);
+  EXPECT_EQ(frame->Destroyed.registered(), 0u);
+
+  auto old_frame = engine().create_frame(2);
+  EXPECT_EQ(old_frame->PermissionRequested.registered(), 0u);
+  auto from_view = engine().request_permission(
+      L"https://video.example/", COREWEBVIEW2_PERMISSION_KIND_CAMERA, old_frame.Get(), 1);
+  EXPECT_EQ(from_view->raised_on_view, 1);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar_text(), prompt_for("https://video.example", platform::SitePermissionKind::Camera));
+}
+
+// What the program does not ask about is answered at once, with nothing shown:
+// a document without an origin of its own, and the kinds nobody is asked
+// about. Several downloads are left to the view's own download question.
+TEST_F(WebView2SitePermissionTest, RequestsNobodyIsAskedAboutAreAnsweredAtOnce) {
+  struct Case {
+    const wchar_t* uri;
+    COREWEBVIEW2_PERMISSION_KIND kind;
+    COREWEBVIEW2_PERMISSION_STATE state;
+  };
+  const Case cases[] = {
+      {L"data:text/html,<script>Notification.requestPermission()</script>",
+       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {L"not an address", COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {L"", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {kPage, COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {kPage, COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {kPage, COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {kPage, COREWEBVIEW2_PERMISSION_KIND(99), COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {kPage, COREWEBVIEW2_PERMISSION_KIND_MULTIPLE_AUTOMATIC_DOWNLOADS,
+       COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::to_utf8(c.uri) + " " + std::to_string(c.kind));
+    auto args = engine().request_permission(c.uri, c.kind);
+    EXPECT_EQ(args->state, c.state);
+    EXPECT_FALSE(args->saves_in_profile);
+    if (args->deferral) {
+      EXPECT_EQ(args->deferral->completed, 1);
+    }
+    EXPECT_EQ(bar(), nullptr);
+  }
+  EXPECT_TRUE(store_->answers().empty());
+}
+
+// A prompt dismissed with Esc refuses this page only; a new page withdraws
+// what waits, refused, and the view going does the same.
+TEST_F(WebView2SitePermissionTest, WhatWaitsIsRefusedWhenDismissedOrThePageOrTheViewGoes) {
+  auto first = engine().request_permission(kPage, COREWEBVIEW2_PERMISSION_KIND_MICROPHONE);
+  ASSERT_NE(bar(), nullptr);
+  wait_out_the_guard();
+  SendMessageW(bar(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(first->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+  EXPECT_EQ(first->deferral->completed, 1);
+  EXPECT_TRUE(store_->answers().empty());
+  auto repeat = engine().request_permission(kPage, COREWEBVIEW2_PERMISSION_KIND_MICROPHONE);
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(repeat->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+
+  show_page(L"https://myvibrel.com/reports");
+  auto asked = engine().request_permission(L"https://myvibrel.com/reports",
+                                           COREWEBVIEW2_PERMISSION_KIND_MICROPHONE);
+  ASSERT_NE(bar(), nullptr);
+  show_page(L"https://myvibrel.com/settings");
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(asked->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+  EXPECT_EQ(asked->deferral->completed, 1);
+
+  auto waiting = engine().request_permission(L"https://myvibrel.com/settings",
+                                             COREWEBVIEW2_PERMISSION_KIND_CAMERA);
+  ASSERT_NE(bar(), nullptr);
+  view_.reset();
+  pump_pending_messages();
+  EXPECT_EQ(waiting->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+  EXPECT_EQ(waiting->deferral->completed, 1);
+  EXPECT_EQ(engine().PermissionRequested.registered(), 0u);
+  EXPECT_EQ(engine().FrameCreated.registered(), 0u);
+}
+
+// The remembered notification answers reach the profile as a view is made,
+// and a change made later reaches it too: a forgotten one goes back to the
+// engine's default.
+TEST_F(WebView2SitePermissionTest, RememberedNotificationAnswersAreGivenToTheProfile) {
+  view_.reset();
+  store_->remember({"https://myvibrel.com", platform::SitePermissionKind::Notifications, ""},
+                   SiteAnswer::Allow);
+  store_->remember({"https://ads.example", platform::SitePermissionKind::Notifications, ""},
+                   SiteAnswer::Block);
+  store_->remember({"https://maps.example", platform::SitePermissionKind::Location, ""},
+                   SiteAnswer::Allow);
+  rig_.context->set_notification_permissions(store_->notification_permissions());
+  make();
+  ScriptedProfile& profile = *rig_.engine.profile.Get();
+  using State = PermissionStateSet;
+  constexpr auto kNotifications = COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS;
+  EXPECT_THAT(
+      profile.permission_states,
+      ::testing::UnorderedElementsAre(
+          State{kNotifications, L"https://myvibrel.com", COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+          State{kNotifications, L"https://ads.example", COREWEBVIEW2_PERMISSION_STATE_DENY}));
+
+  profile.permission_states.clear();
+  std::string forgotten;
+  for (const auto& answer : permissions_->remembered_answers()) {
+    if (answer.site.find("ads.example") != std::string::npos) forgotten = answer.id;
+  }
+  ASSERT_FALSE(forgotten.empty());
+  permissions_->change_remembered(forgotten, platform::RememberedChange::Forget);
+  EXPECT_THAT(profile.permission_states, ElementsAre(State{kNotifications, L"https://ads.example",
+                                                           COREWEBVIEW2_PERMISSION_STATE_DEFAULT}));
+  pump_pending_messages();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/engine_context.h"
 #include "platform/engine_environment_options.h"
@@ -52,12 +53,22 @@ class WebView2EngineContext final : public EngineContext {
 
   const std::optional<std::filesystem::path>& user_data_folder() const override { return folder_; }
   // Kept for the web views made from now on, which give the answers to their
-  // profile before their first page.
+  // profile before their first page, and told to the views that follow them.
   void set_notification_permissions(NotificationPermissions permissions) override {
     notification_permissions_ = std::move(permissions);
+    std::erase_if(notification_followers_, [](const auto& weak) { return weak.expired(); });
+    auto followers = notification_followers_;  // a follower may add another
+    for (const auto& weak : followers) {
+      if (auto follower = weak.lock()) (*follower)(notification_permissions_);
+    }
   }
   const NotificationPermissions& notification_permissions() const {
     return notification_permissions_;
+  }
+  // Calls `follower` with the answers each time they change, while it lives.
+  using NotificationFollower = std::function<void(const NotificationPermissions&)>;
+  void follow_notification_permissions(std::weak_ptr<NotificationFollower> follower) {
+    notification_followers_.push_back(std::move(follower));
   }
   ICoreWebView2Environment* environment() const { return environments_->current(); }
   const std::shared_ptr<WebView2Environments>& environments() const { return environments_; }
@@ -66,6 +77,7 @@ class WebView2EngineContext final : public EngineContext {
   std::shared_ptr<WebView2Environments> environments_;
   std::optional<std::filesystem::path> folder_;
   NotificationPermissions notification_permissions_;
+  std::vector<std::weak_ptr<NotificationFollower>> notification_followers_;
 };
 
 // Calls `create` with no browser folder, `user_data_folder` and `options`,

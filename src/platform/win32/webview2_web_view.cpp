@@ -20,11 +20,13 @@
 #include "platform/win32/webview2_load_failures.h"
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_navigation.h"
+#include "platform/win32/webview2_notification_permissions.h"
 #include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
 #include "platform/win32/webview2_process_failed.h"
 #include "platform/win32/webview2_script_dialogs.h"
 #include "platform/win32/webview2_settings.h"
+#include "platform/win32/webview2_site_permissions.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
 #include "platform/win32/win32_download_notice.h"
@@ -101,6 +103,7 @@ class WebView2WebView final : public WebView {
     if (script_dialogs_) script_dialogs_->end();
     if (downloads_) downloads_->end();
     if (notifications_) notifications_->end();
+    if (site_permissions_) site_permissions_->end();
     download_notice_.reset();
     notice_.hide();
     drops_.clear();
@@ -138,6 +141,7 @@ class WebView2WebView final : public WebView {
               if (controller_) controller_->put_Bounds(bounds);
               notice_.place();
               if (download_notice_) download_notice_->place();
+              if (site_permissions_) site_permissions_->place();
             },
         .parent_moved =
             [this] {
@@ -150,6 +154,16 @@ class WebView2WebView final : public WebView {
     });
 
     environments_ = context.environments();
+    // The notification answers go to the profile with each engine view, and
+    // as they change.
+    notification_answers_ = context.notification_permissions();
+    notification_follower_ = std::make_shared<WebView2EngineContext::NotificationFollower>(
+        [this](const NotificationPermissions& now) {
+          if (view_)
+            apply_webview2_notification_permissions(view_.Get(), notification_answers_, now);
+          notification_answers_ = now;
+        });
+    context.follow_notification_permissions(notification_follower_);
     network_ = Win32NetworkWatch::start(config_.handlers.network_changed);
     attach_webview2_drops(host_->hwnd(), config_.handlers.drag, drops_);
     if (auto made = make_engine_view(environments_->current()); !made) return made;
@@ -259,6 +273,7 @@ class WebView2WebView final : public WebView {
     }
 
     if (auto attached = attach_all(environment); !attached) return attached;
+    apply_webview2_notification_permissions(view_.Get(), {}, notification_answers_);
     if (auto added = add_page_scripts(); !added) return added;
     if (!*alive) return std::unexpected(Error{"the web view went while it was being made"});
     if (!host_->hwnd())
@@ -281,6 +296,7 @@ class WebView2WebView final : public WebView {
     if (script_dialogs_) script_dialogs_->end();
     if (downloads_) downloads_->end();
     if (notifications_) notifications_->end();
+    if (site_permissions_) site_permissions_->end();
     notice_.hide();
     registrations_.clear();
     if (controller_) controller_->Close();
@@ -384,6 +400,11 @@ class WebView2WebView final : public WebView {
         [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
         show_notification_, ui_thread_);
     download_notice_ = std::make_unique<DownloadNoticeBar>(handlers.show_downloads_in_folder);
+    site_permissions_ = std::make_unique<WebView2SitePermissions>(
+        [this] { return host_->hwnd(); }, [this] { return current_uri(); },
+        WebView2SitePermissionHandlers{handlers.site_permission_requested,
+                                       handlers.site_permission_page_changed},
+        ui_thread_);
     auto download_ended = [this](const std::string& path,
                                  const std::optional<std::string>& failure) {
       if (!host_->hwnd()) return;
@@ -420,6 +441,8 @@ class WebView2WebView final : public WebView {
          script_dialogs_->attach(view_.Get(), registrations_)},
         {"cannot show the page's notifications",
          notifications_->attach(view_.Get(), registrations_)},
+        {"cannot take the page's permission requests",
+         site_permissions_->attach(view_.Get(), registrations_)},
         {"cannot stop the engine's own launches",
          attach_webview2_external_schemes(view_.Get(), registrations_)},
         {"cannot watch the page's process",
@@ -475,6 +498,10 @@ class WebView2WebView final : public WebView {
   NotificationToaster show_notification_;
   std::unique_ptr<WebView2Notifications> notifications_;
   std::unique_ptr<DownloadNoticeBar> download_notice_;
+  std::unique_ptr<WebView2SitePermissions> site_permissions_;
+  // The notification answers of the context, as this view's profile has them.
+  NotificationPermissions notification_answers_;
+  std::shared_ptr<WebView2EngineContext::NotificationFollower> notification_follower_;
   ScreenNotice notice_;
   bool ole_initialized_ = false;
   std::shared_ptr<UiThreadQueue> ui_thread_;
