@@ -472,6 +472,10 @@ HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
   // The engine refuses a page of more than 2 MB.
   if (std::wstring_view(html).size() > 2 * 1024 * 1024) return E_INVALIDARG;
   program_pages.emplace_back(html);
+  // Its navigation starts later, as any other, under the name the engine
+  // gives such a page; it ends as a plain success unless the glue cancels it.
+  ComPtr<ScriptedWebView> self(this);
+  current_engine->later([self] { self->run_navigation(L"about:blank"); });
   return S_OK;
 }
 HRESULT ScriptedWebView::Reload() {

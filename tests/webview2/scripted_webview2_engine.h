@@ -601,7 +601,9 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_24> {
 
   std::wstring source = L"https://myvibrel.com/dashboard";  // get_Source
   std::vector<std::wstring> navigations;                    // Navigate, in order
-  std::vector<std::wstring> program_pages;                  // NavigateToString, in order
+  // NavigateToString, in order; each one's navigation (run_navigation of
+  // "about:blank") is raised when messages are next dispatched.
+  std::vector<std::wstring> program_pages;
   std::vector<std::wstring> scripts;                        // added, in order
   std::vector<std::wstring> posted_messages;                // PostWebMessageAsString, in order
   // ExecuteScript: the script and its completion, which the test gives (as the

@@ -194,9 +194,11 @@ class WebView2WebView final : public WebView {
     program_page_pending_ = true;
     // Too long a page (the engine takes 2 MB at most) is refused: the view
     // stays where it was, and says so.
-    if (FAILED(view_->NavigateToString(to_wide(html).c_str()))) {
+    if (HRESULT result = view_->NavigateToString(to_wide(html).c_str()); FAILED(result)) {
       program_page_for_.reset();
       program_page_pending_ = false;
+      std::fprintf(stderr, "vibrel: cannot show the program's page for %s: %s\n", uri.c_str(),
+                   engine_code_text(result).c_str());
     }
   }
 
