@@ -608,6 +608,10 @@ HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* value) {
   *value = contains_full_screen_element;
   return S_OK;
 }
+HRESULT ScriptedWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
+  print_dialogs.push_back(kind);
+  return S_OK;
+}
 HRESULT ScriptedWebView::CallDevToolsProtocolMethod(
     LPCWSTR method, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) {
   protocol_calls.emplace_back(method);

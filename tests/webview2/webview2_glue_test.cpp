@@ -20,6 +20,7 @@
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
+#include "platform/win32/webview2_print.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_notification_toast.h"
@@ -260,11 +261,12 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
   EXPECT_EQ(engine.settings->values, expected);
   EXPECT_EQ(engine.profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK);
 
-  // One script, added once: the channel first, the page scripts in their
-  // order, the channel taken away last; all before the start page.
+  // One script, added once: print taken over and the channel first, the page
+  // scripts in their order, the channel taken away last; all before the
+  // start page.
   ASSERT_EQ(engine_view().scripts.size(), 1u);
   std::string script = platform::to_utf8(engine_view().scripts[0]);
-  std::string channel = platform::webview2_channel_script();
+  std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
   std::string cleanup = platform::webview2_channel_cleanup_script();
   std::string first = platform::webview2_page_script_scope("window.first = 1;");
   std::string second = platform::webview2_page_script_scope("window.second = 2;");
@@ -476,7 +478,8 @@ TEST(WebView2PageScripts, EachPageScriptKeepsItsOwnStrictnessAndDeclarations) {
       "let secret = 3; // the last line, with no line break after it",
   };
   std::string script = platform::webview2_document_script(sources, {});
-  std::string channel = platform::webview2_channel_script();
+  // What comes before the page scripts: print taken over, the channel.
+  std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
   ASSERT_TRUE(script.starts_with(channel));
   std::size_t after = channel.size();
   for (const std::string& source : sources) {
@@ -563,7 +566,7 @@ TEST(WebView2PageScripts, OnlyTheTopFrameOfTheNamedDocumentsRunsThem) {
     ASSERT_TRUE(view) << view.error().description;
     ASSERT_EQ(rig.engine.view->scripts.size(), 1u);
     std::string script = platform::to_utf8(rig.engine.view->scripts[0]);
-    std::string channel = platform::webview2_channel_script();
+    std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
     ASSERT_TRUE(script.starts_with(channel));
     auto at = script.find("  try {\n" + platform::webview2_page_script_scope("window.bridge = 1;"));
     ASSERT_NE(at, std::string::npos);
