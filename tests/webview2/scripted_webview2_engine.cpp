@@ -543,6 +543,10 @@ HRESULT ScriptedWebView::NavigateToString(LPCWSTR html) {
   // The engine refuses a page of more than 2 MB.
   if (std::wstring_view(html).size() > 2 * 1024 * 1024) return E_INVALIDARG;
   program_pages.emplace_back(html);
+  // Its navigation starts later, as any other, under the name the engine
+  // gives such a page; it ends as a plain success unless the glue cancels it.
+  ComPtr<ScriptedWebView> self(this);
+  current_engine->later([self] { self->run_navigation(L"about:blank"); });
   return S_OK;
 }
 HRESULT ScriptedWebView::Reload() {
@@ -673,6 +677,10 @@ UINT64 ScriptedWebView::run_navigation(std::wstring uri, NavigationEnd end) {
 }
 HRESULT ScriptedWebView::get_ContainsFullScreenElement(BOOL* value) {
   *value = contains_full_screen_element;
+  return S_OK;
+}
+HRESULT ScriptedWebView::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
+  print_dialogs.push_back(kind);
   return S_OK;
 }
 HRESULT ScriptedWebView::CallDevToolsProtocolMethod(

@@ -645,6 +645,9 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_24> {
   void complete_navigation(UINT64 id, NavigationEnd end);
 
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
+  // The engine's print dialog shows (nothing in the double); each kind asked, in order.
+  HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;
+  std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND> print_dialogs;
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
       LPCWSTR method, LPCWSTR parameters,
       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) override;
@@ -699,9 +702,11 @@ class ScriptedWebView final : public Scripted<UnscriptedICoreWebView2_24> {
 
   std::wstring source = L"https://myvibrel.com/dashboard";  // get_Source
   std::vector<std::wstring> navigations;                    // Navigate, in order
-  std::vector<std::wstring> program_pages;                  // NavigateToString, in order
-  std::vector<std::wstring> scripts;                        // added, in order
-  std::vector<std::wstring> posted_messages;                // PostWebMessageAsString, in order
+  // NavigateToString, in order; each one's navigation (run_navigation of
+  // "about:blank") is raised when messages are next dispatched.
+  std::vector<std::wstring> program_pages;
+  std::vector<std::wstring> scripts;          // added, in order
+  std::vector<std::wstring> posted_messages;  // PostWebMessageAsString, in order
   // ExecuteScript: the script and its completion, which the test gives (as the
   // page's process would, once it runs the script).
   std::vector<std::pair<std::wstring, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>>>

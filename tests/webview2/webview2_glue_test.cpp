@@ -20,6 +20,7 @@
 #include "platform/win32/webview2_local_requests.h"
 #include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
+#include "platform/win32/webview2_print.h"
 #include "platform/win32/win32_credentials_dialog.h"
 #include "platform/win32/win32_download_notice.h"
 #include "platform/win32/win32_notification_toast.h"
@@ -42,6 +43,7 @@ using platform::UserGesture;
 using platform::WebViewConfig;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 std::wstring take(LPWSTR text) {
@@ -259,11 +261,12 @@ TEST_F(WebView2ViewTest, TheControllerFillsTheWindowAndTheViewGetsItsSettingsAnd
   EXPECT_EQ(engine.settings->values, expected);
   EXPECT_EQ(engine.profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK);
 
-  // One script, added once: the channel first, the page scripts in their
-  // order, the channel taken away last; all before the start page.
+  // One script, added once: print taken over and the channel first, the page
+  // scripts in their order, the channel taken away last; all before the
+  // start page.
   ASSERT_EQ(engine_view().scripts.size(), 1u);
   std::string script = platform::to_utf8(engine_view().scripts[0]);
-  std::string channel = platform::webview2_channel_script();
+  std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
   std::string cleanup = platform::webview2_channel_cleanup_script();
   std::string first = platform::webview2_page_script_scope("window.first = 1;");
   std::string second = platform::webview2_page_script_scope("window.second = 2;");
@@ -475,7 +478,8 @@ TEST(WebView2PageScripts, EachPageScriptKeepsItsOwnStrictnessAndDeclarations) {
       "let secret = 3; // the last line, with no line break after it",
   };
   std::string script = platform::webview2_document_script(sources, {});
-  std::string channel = platform::webview2_channel_script();
+  // What comes before the page scripts: print taken over, the channel.
+  std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
   ASSERT_TRUE(script.starts_with(channel));
   std::size_t after = channel.size();
   for (const std::string& source : sources) {
@@ -562,7 +566,7 @@ TEST(WebView2PageScripts, OnlyTheTopFrameOfTheNamedDocumentsRunsThem) {
     ASSERT_TRUE(view) << view.error().description;
     ASSERT_EQ(rig.engine.view->scripts.size(), 1u);
     std::string script = platform::to_utf8(rig.engine.view->scripts[0]);
-    std::string channel = platform::webview2_channel_script();
+    std::string channel = platform::webview2_print_script() + platform::webview2_channel_script();
     ASSERT_TRUE(script.starts_with(channel));
     auto at = script.find("  try {\n" + platform::webview2_page_script_scope("window.bridge = 1;"));
     ASSERT_NE(at, std::string::npos);
@@ -1924,10 +1928,10 @@ TEST_F(WebView2ViewTest, TheEnginesProcessFailuresReachTheHandlers) {
 }
 
 TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
-  bool judged = false;
+  std::vector<std::string> judged;
   WebViewConfig config = basic_config();
   config.handlers.navigation_starting = [&](const NavigationRequest& navigation) {
-    judged = true;
+    judged.push_back(navigation.uri);
     return navigation.uri.starts_with("https://myvibrel.com/");
   };
   auto view = make(std::move(config));
@@ -1935,24 +1939,36 @@ TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
   engine_view().source = L"https://myvibrel.com/dashboard";
   EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
 
-  view->show_program_page("<p>stopped</p>", "https://myvibrel.com/dashboard");
-  EXPECT_THAT(engine_view().program_pages, ElementsAre(L"<p>stopped</p>"));
-  // A page's navigation that the engine announces before the program page's
-  // own is judged as any other.
-  auto first =
-      make_scripted<ScriptedNavigationStartingArgs>(L"https://elsewhere.example/", false, false);
-  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), first.Get());
-  EXPECT_TRUE(judged);
-  judged = false;
-  engine_view().source = L"about:blank";
-  auto own = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
-  engine_view().NavigationStarting.raise(rig_.engine.view.Get(), own.Get());
-  EXPECT_FALSE(judged);  // the view's own page
+  // Page navigations the engine announces before the program page's own are
+  // judged as any other, an empty page the user asked for included; the
+  // program page's own then goes ahead unjudged.
+  struct Case {
+    const wchar_t* uri;
+    bool user;
+  };
+  const Case before[] = {
+      {L"https://elsewhere.example/", false},
+      {L"about:blank", true},
+  };
+  for (const Case& c : before) {
+    SCOPED_TRACE(platform::to_utf8(c.uri));
+    judged.clear();
+    view->show_program_page("<p>stopped</p>", "https://myvibrel.com/dashboard");
+    auto first = make_scripted<ScriptedNavigationStartingArgs>(c.uri, false, c.user);
+    engine_view().NavigationStarting.raise(rig_.engine.view.Get(), first.Get());
+    EXPECT_THAT(judged, ElementsAre(platform::to_utf8(c.uri)));
+    EXPECT_TRUE(first->cancelled);
+    pump_pending_messages();  // the engine starts the program page
+    EXPECT_THAT(judged, ElementsAre(platform::to_utf8(c.uri)));
+    EXPECT_EQ(engine_view().source, L"about:blank");
+    EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
+  }
+  EXPECT_EQ(engine_view().program_pages.size(), 2u);
   // Only once: the next one is judged.
+  judged.clear();
   auto again = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
   engine_view().NavigationStarting.raise(rig_.engine.view.Get(), again.Get());
-  EXPECT_TRUE(judged);
-  judged = false;
+  EXPECT_THAT(judged, ElementsAre("about:blank"));
   EXPECT_EQ(view->current_uri(), "https://myvibrel.com/dashboard");
   view->reload();  // loads the address itself
   EXPECT_EQ(engine_view().navigations.back(), L"https://myvibrel.com/dashboard");
@@ -1961,14 +1977,21 @@ TEST_F(WebView2ViewTest, AProgramPageStandsInForItsAddressUntilTheViewMovesOn) {
   view->end_page_process();
   EXPECT_THAT(engine_view().protocol_calls, ElementsAre(L"Page.crash"));
 
-  // A page the engine refuses (too long) stands in for nothing, and the next
-  // navigation is judged.
+  // A page the engine refuses (too long) stands in for nothing, is told on
+  // standard error, and the next navigation is judged.
   engine_view().source = L"https://myvibrel.com/reports";
+  judged.clear();
+  ::testing::internal::CaptureStderr();
   view->show_program_page(std::string(3 * 1024 * 1024, 'x'), "https://myvibrel.com/dashboard");
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(told, HasSubstr("cannot show the program's page"));
+  EXPECT_THAT(told, HasSubstr("0x80070057"));  // E_INVALIDARG
   EXPECT_EQ(view->current_uri(), "https://myvibrel.com/reports");
+  pump_pending_messages();
+  EXPECT_THAT(judged, IsEmpty());  // nothing started
   auto after = make_scripted<ScriptedNavigationStartingArgs>(L"about:blank", false, false);
   engine_view().NavigationStarting.raise(rig_.engine.view.Get(), after.Get());
-  EXPECT_TRUE(judged);
+  EXPECT_THAT(judged, ElementsAre("about:blank"));
 }
 
 // --- drops --------------------------------------------------------------------

@@ -192,7 +192,7 @@ class WebView2Recovery : public ::testing::Test {
   void SetUp() override {
     platform::WebViewHandlers handlers;
     handlers.navigation_starting = [](const platform::NavigationRequest& navigation) {
-      return navigation.uri.starts_with("https://myvibrel.com/") || navigation.uri == "about:blank";
+      return navigation.uri.starts_with("https://myvibrel.com/");
     };
     PageRecovery::install(recovery_, handlers);
     auto view = rig_.make_view(config_with(std::move(handlers)));
@@ -203,7 +203,7 @@ class WebView2Recovery : public ::testing::Test {
 
   ScriptedWebView& engine() { return *rig_.engine.view.Get(); }
   // The engine showing the program's page it was given last.
-  void program_page_loads() { engine().run_navigation(L"about:blank"); }
+  void program_page_loads() { pump_pending_messages(); }
 
   static constexpr wchar_t kDashboard[] = L"https://myvibrel.com/dashboard";
   platform::ScriptedPlatform desktop_;

@@ -222,13 +222,14 @@ std::string webview2_bridge_answer(const std::string& token, unsigned long long 
 HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handlers,
                                std::shared_ptr<const BridgeDocument> document,
                                std::function<void()> user_acted,
+                               std::function<bool(ICoreWebView2*, std::string_view)> page_signal,
                                std::shared_ptr<UiThreadQueue> ui_thread,
                                EventRegistrations& registrations) {
   auto received = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
       IID_ICoreWebView2WebMessageReceivedEventHandler,
       [&handlers, document = std::move(document), user_acted = std::move(user_acted),
-       ui_thread = std::move(ui_thread)](ICoreWebView2* sender,
-                                         ICoreWebView2WebMessageReceivedEventArgs* args) {
+       page_signal = std::move(page_signal), ui_thread = std::move(ui_thread)](
+          ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR raw = nullptr;
         // Not a string: not a call of the bridge script.
         if (FAILED(args->TryGetWebMessageAsString(&raw)) || !raw) return S_OK;
@@ -243,7 +244,11 @@ HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handl
           if (user_acted) run_guarded("the user-action handler", user_acted);
           return S_OK;
         }
-        if (!handlers.script_message) return S_OK;
+        bool taken = false;
+        if (page_signal) {
+          run_guarded("a page signal", [&] { taken = page_signal(sender, text); });
+        }
+        if (taken || !handlers.script_message) return S_OK;
         auto call = parse_call(text);
         if (!call) return S_OK;
         ScriptMessage message{std::move(call->body),

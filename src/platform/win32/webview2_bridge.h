@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/web_view.h"
 #include "platform/win32/webview2_com.h"
@@ -35,9 +36,13 @@ struct BridgeDocument {
   std::uint64_t generation = 0;
 };
 
+// `user_acted` hears of the user's actions in the page; `page_signal` is
+// offered the page's other messages first, and takes those that are its own
+// (true), which then go no further.
 HRESULT attach_webview2_bridge(ICoreWebView2* view, const WebViewHandlers& handlers,
                                std::shared_ptr<const BridgeDocument> document,
                                std::function<void()> user_acted,
+                               std::function<bool(ICoreWebView2*, std::string_view)> page_signal,
                                std::shared_ptr<UiThreadQueue> ui_thread,
                                EventRegistrations& registrations);
 

@@ -13,6 +13,8 @@ struct Starting {
   Redirect redirect = Redirect::No;
   UserGesture user_gesture = UserGesture::No;
   UINT64 id = 0;
+  // A reload or a step through the history, as runtimes that tell say.
+  bool revisit = false;
 };
 
 Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -24,7 +26,22 @@ Starting read(ICoreWebView2NavigationStartingEventArgs* args) {
   BOOL user = FALSE;
   if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user) out.user_gesture = UserGesture::Yes;
   args->get_NavigationId(&out.id);
+  if (auto args3 = query<ICoreWebView2NavigationStartingEventArgs3>(
+          args, IID_ICoreWebView2NavigationStartingEventArgs3)) {
+    COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+    if (SUCCEEDED(args3->get_NavigationKind(&kind))) {
+      out.revisit = kind != COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+    }
+  }
   return out;
+}
+
+// What a page given to the engine as text starts as: a new document the
+// program asked for, never a redirect hop, a user's click or a revisit. Any
+// of those is the page's own, whatever its address.
+bool may_be_the_views_own(const Starting& starting) {
+  return starting.redirect == Redirect::No && starting.user_gesture == UserGesture::No &&
+         !starting.revisit;
 }
 
 // The handler's answer; no handler lets it go ahead, a handler that fails refuses.
@@ -66,7 +83,9 @@ HRESULT attach_webview2_navigation(ICoreWebView2* view, const WebViewHandlers& h
       [&handlers, observer = std::move(observer), initiator = Initiator::Page](
           ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) mutable {
         Starting starting = read(args);
-        if (observer.own && observer.own(starting.uri)) return S_OK;
+        if (observer.own && may_be_the_views_own(starting) && observer.own(starting.uri)) {
+          return S_OK;
+        }
         if (starting.redirect == Redirect::No) {
           initiator = observer.initiator ? observer.initiator(starting.uri) : Initiator::Page;
         }

@@ -20,8 +20,9 @@ namespace vibrel::platform {
 
 // What the view itself knows of its main frame's navigations.
 struct NavigationObserver {
-  // Consulted first: true when the navigation is the view's own (a page of
-  // the program it was told to show), which goes ahead unjudged.
+  // Consulted first, for a new document neither redirected to nor started by
+  // the user: true when the navigation is the view's own (a page of the
+  // program it was told to show), which goes ahead unjudged.
   std::function<bool(const std::string& uri)> own;
   // Who started a navigation that is not a redirect hop (a hop keeps its
   // navigation's): the program, for the address it just told the view to

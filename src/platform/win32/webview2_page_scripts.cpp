@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/win32/webview2_bridge.h"
+#include "platform/win32/webview2_print.h"
 #include "url/url.h"
 
 namespace vibrel::platform {
@@ -74,7 +75,7 @@ std::string webview2_page_script_scope(const std::string& source) {
 
 std::string webview2_document_script(const std::vector<std::string>& page_scripts,
                                      const std::vector<std::string>& origins) {
-  std::string script = webview2_channel_script();
+  std::string script = webview2_print_script() + webview2_channel_script();
   if (!page_scripts.empty()) {
     // Not in strict mode itself: a page script is strict only if it says so.
     // Nothing of the page has run yet, so the globals read here are the

@@ -3,8 +3,9 @@
 // script added with AddScriptToExecuteOnDocumentCreated in every frame of
 // every document, and does not promise to run several in the order they were
 // added; so the view adds one script, which does everything in the order the
-// bridge needs: the channel (webview2_bridge.h), then the page scripts, then
-// the channel taken away. The page scripts run in the top frame only, and
+// bridge needs: print taken over in every frame (webview2_print.h), the
+// channel (webview2_bridge.h), then the page scripts, then the channel taken
+// away. The page scripts run in the top frame only, and
 // only in the documents the config names, which the script checks itself
 // against the document's origin (the engine has no allow-list of its own): a
 // document of a named host on another port than the pattern's is not one.

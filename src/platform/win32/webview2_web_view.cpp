@@ -23,6 +23,7 @@
 #include "platform/win32/webview2_notification_permissions.h"
 #include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_page_scripts.h"
+#include "platform/win32/webview2_print.h"
 #include "platform/win32/webview2_process_failed.h"
 #include "platform/win32/webview2_script_dialogs.h"
 #include "platform/win32/webview2_settings.h"
@@ -208,9 +209,11 @@ class WebView2WebView final : public WebView {
     program_page_pending_ = true;
     // Too long a page (the engine takes 2 MB at most) is refused: the view
     // stays where it was, and says so.
-    if (FAILED(view_->NavigateToString(to_wide(html).c_str()))) {
+    if (HRESULT result = view_->NavigateToString(to_wide(html).c_str()); FAILED(result)) {
       program_page_for_.reset();
       program_page_pending_ = false;
+      std::fprintf(stderr, "vibrel: cannot show the program's page for %s: %s\n", uri.c_str(),
+                   engine_code_text(result).c_str());
     }
   }
 
@@ -338,6 +341,7 @@ class WebView2WebView final : public WebView {
               if (!program_page_pending_ || !program_page_address(uri)) return false;
               program_page_pending_ = false;
               ++document_->generation;
+              print_->page_changed();
               authentication_->page_load_started();
               script_dialogs_->page_load_started();
               return true;
@@ -352,6 +356,7 @@ class WebView2WebView final : public WebView {
               ++document_->generation;
               program_page_for_.reset();
               if (redirect == Redirect::No) {
+                print_->page_changed();
                 authentication_->page_load_started();
                 script_dialogs_->page_load_started();
                 load_ends_.page_load_started(id, uri);
@@ -429,8 +434,12 @@ class WebView2WebView final : public WebView {
          attach_webview2_local_requests(view_.Get(), environment, handlers, ui_thread_,
                                         registrations_)},
         {"cannot open the bridge",
-         attach_webview2_bridge(view_.Get(), handlers, document_, std::move(acted), ui_thread_,
-                                registrations_)},
+         attach_webview2_bridge(
+             view_.Get(), handlers, document_, std::move(acted),
+             [print = print_](ICoreWebView2* sender, std::string_view text) {
+               return print->take_message(sender, text);
+             },
+             ui_thread_, registrations_)},
         {"cannot take over downloads", downloads_->attach(view_.Get(), handlers, registrations_)},
         {"cannot watch full screen",
          attach_webview2_full_screen(view_.Get(), std::move(full_screen), registrations_)},
@@ -525,6 +534,9 @@ class WebView2WebView final : public WebView {
   // The user's last key press or click in the page.
   std::optional<std::chrono::steady_clock::time_point> user_acted_at_;
   std::shared_ptr<BridgeDocument> document_ = std::make_shared<BridgeDocument>();
+  // The page's print requests; kept by the message handler as well.
+  std::shared_ptr<WebView2Print> print_ =
+      std::make_shared<WebView2Print>([this] { return user_acted_at_; });
   EventRegistrations drops_;
   EventRegistrations registrations_;
 };
