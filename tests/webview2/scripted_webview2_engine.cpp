@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace vibrel::testing {
@@ -725,6 +726,54 @@ std::size_t ScriptedWebView::registered_handlers() const {
          PermissionRequested.registered() + FrameCreated.registered();
 }
 
+ScriptedAcceleratorKeyPressedArgs::ScriptedAcceleratorKeyPressedArgs(
+    COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key, INT lparam, COREWEBVIEW2_PHYSICAL_KEY_STATUS status)
+    : Scripted({IID_ICoreWebView2AcceleratorKeyPressedEventArgs,
+                IID_ICoreWebView2AcceleratorKeyPressedEventArgs2}),
+      kind_(kind),
+      key_(key),
+      lparam_(lparam),
+      status_(status) {}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) {
+  if (!kind) return E_POINTER;
+  *kind = kind_;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_VirtualKey(UINT* key) {
+  if (!key) return E_POINTER;
+  *key = key_;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_KeyEventLParam(INT* lparam) {
+  if (!lparam) return E_POINTER;
+  *lparam = lparam_;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_PhysicalKeyStatus(
+    COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) {
+  if (!status) return E_POINTER;
+  *status = status_;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_Handled(BOOL* value) {
+  if (!value) return E_POINTER;
+  *value = handled;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::put_Handled(BOOL value) {
+  handled = value != FALSE;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::get_IsBrowserAcceleratorKeyEnabled(BOOL* value) {
+  if (!value) return E_POINTER;
+  *value = browser_accelerator_key_enabled;
+  return S_OK;
+}
+HRESULT ScriptedAcceleratorKeyPressedArgs::put_IsBrowserAcceleratorKeyEnabled(BOOL value) {
+  browser_accelerator_key_enabled = value != FALSE;
+  return S_OK;
+}
+
 ScriptedController::ScriptedController(HWND parent, ComPtr<ScriptedWebView> view)
     : Scripted({IID_ICoreWebView2Controller, IID_ICoreWebView2Controller2,
                 IID_ICoreWebView2Controller3, IID_ICoreWebView2Controller4}),
@@ -763,6 +812,41 @@ HRESULT ScriptedController::get_CoreWebView2(ICoreWebView2** out) { return give(
 HRESULT ScriptedController::put_AllowExternalDrop(BOOL value) {
   allow_external_drop = value != FALSE;
   return S_OK;
+}
+
+ComPtr<ScriptedAcceleratorKeyPressedArgs> ScriptedController::press_key(UINT key, HeldKeys held,
+                                                                     bool released) {
+  COREWEBVIEW2_KEY_EVENT_KIND kind =
+      held.alt ? (released ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP
+                           : COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+               : (released ? COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP
+                           : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+  COREWEBVIEW2_PHYSICAL_KEY_STATUS status{};
+  status.RepeatCount = 1;
+  status.ScanCode = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  status.IsMenuKeyDown = held.alt;
+  status.WasKeyDown = released;
+  status.IsKeyReleased = released;
+  // As WM_KEYDOWN and the like carry it.
+  auto lparam = static_cast<INT>(status.RepeatCount | (status.ScanCode << 16) |
+                                 (held.alt ? 1u << 29 : 0u) | (released ? 3u << 30 : 0u));
+  BYTE before[256] = {};
+  GetKeyboardState(before);
+  BYTE during[256];
+  std::copy(std::begin(before), std::end(before), std::begin(during));
+  auto set = [&](int which, bool down) { during[which] = down ? 0x80 : 0; };
+  set(VK_CONTROL, held.control);
+  set(VK_LCONTROL, held.control);
+  set(VK_MENU, held.alt);
+  set(VK_LMENU, held.alt);
+  set(VK_SHIFT, held.shift);
+  set(VK_LSHIFT, held.shift);
+  set(static_cast<int>(key), !released);
+  SetKeyboardState(during);
+  auto args = make_scripted<ScriptedAcceleratorKeyPressedArgs>(kind, key, lparam, status);
+  AcceleratorKeyPressed.raise(this, args.Get());
+  SetKeyboardState(before);
+  return args;
 }
 
 HRESULT ScriptedControllerOptions::put_IsInPrivateModeEnabled(BOOL value) {

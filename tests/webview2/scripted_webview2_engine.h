@@ -504,6 +504,40 @@ class ScriptedPermissionRequestedArgs final
   COREWEBVIEW2_PERMISSION_KIND kind_;
 };
 
+// A key the engine hands to the host before the page (AcceleratorKeyPressed):
+// one with Ctrl or Alt held, or a function key. The modifiers are in the
+// thread's key state while the handlers run, as the key's own message would
+// leave them. A handler that puts Handled keeps the key from the page.
+class ScriptedAcceleratorKeyPressedArgs final
+    : public Scripted<ICoreWebView2AcceleratorKeyPressedEventArgs2> {
+ public:
+  ScriptedAcceleratorKeyPressedArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key, INT lparam,
+                                    COREWEBVIEW2_PHYSICAL_KEY_STATUS status);
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override;
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override;
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override;
+  HRESULT STDMETHODCALLTYPE
+  get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_IsBrowserAcceleratorKeyEnabled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_IsBrowserAcceleratorKeyEnabled(BOOL value) override;
+  bool handled = false;
+  bool browser_accelerator_key_enabled = true;
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  UINT key_;
+  INT lparam_;
+  COREWEBVIEW2_PHYSICAL_KEY_STATUS status_;
+};
+
+struct HeldKeys {
+  bool control = false;
+  bool alt = false;
+  bool shift = false;
+};
+
 // An iframe of the page, as FrameCreated hands it over.
 class ScriptedFrame final : public Scripted<UnscriptedICoreWebView2Frame3> {
  public:
@@ -737,6 +771,20 @@ class ScriptedController final : public Scripted<UnscriptedICoreWebView2Controll
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override;
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+      EventRegistrationToken* token) override {
+    return AcceleratorKeyPressed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    return AcceleratorKeyPressed.remove(token);
+  }
+
+  // The user presses `key` (a virtual key) with `held` down in the page, or
+  // lets it go: AcceleratorKeyPressed, a system key's with Alt held.
+  ComPtr<ScriptedAcceleratorKeyPressedArgs> press_key(UINT key, HeldKeys held,
+                                                      bool released = false);
+  ScriptedEvent<ICoreWebView2AcceleratorKeyPressedEventHandler> AcceleratorKeyPressed;
 
   HWND parent;
   // The engine's own window inside the host, with the engine's drop target on it.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "access/access_control.h"
 #include "engine/page_recovery.h"
@@ -19,6 +22,7 @@
 #include "platform/win32/webview2_bridge.h"
 #include "platform/win32/webview2_host_window.h"
 #include "platform/win32/webview2_page_scripts.h"
+#include "platform/win32/win32_site_permission_list.h"
 #include "platform/win32/win32_site_permission_prompt.h"
 #include "shell/bridge_envelope.h"
 #include "shell/command_dispatcher.h"
@@ -412,6 +416,12 @@ class WebView2SitePermissionTest : public ::testing::Test {
       p->request(std::move(r));
     };
     handlers.site_permission_page_changed = [p = permissions_] { p->page_changed(); };
+    handlers.remembered_site_permissions = [p = permissions_] { return p->remembered_answers(); };
+    handlers.change_remembered_site_permission = [p = permissions_](
+                                                     const std::string& id,
+                                                     platform::RememberedChange change) {
+      p->change_remembered(id, change);
+    };
     auto view = rig_.make_view(config_with(std::move(handlers)));
     ASSERT_TRUE(view) << view.error().description;
     view_ = std::move(*view);
@@ -448,6 +458,76 @@ class WebView2SitePermissionTest : public ::testing::Test {
     auto loading = make_scripted<ScriptedContentLoadingArgs>();
     engine().ContentLoading.raise(rig_.engine.view.Get(), loading.Get());
     engine().complete_navigation(id, {});
+  }
+
+  // Runs `trigger`, then what the view posted, the site permission lists it
+  // opens included: each list is handed to `act` on another thread as it
+  // shows (the view's thread runs the list meanwhile), then closed.
+  struct ListsSeen {
+    int shown = 0;
+    bool during_trigger = false;  // a list showed before `trigger` returned
+  };
+  static ListsSeen run_lists(const std::function<void()>& trigger,
+                             const std::function<void(HWND list)>& act) {
+    std::atomic<bool> done{false};
+    std::atomic<bool> triggering{true};
+    ListsSeen seen;
+    std::thread reader([&] {
+      HWND last = nullptr;
+      while (!done) {
+        HWND list = FindWindowW(platform::kSitePermissionListClassName, nullptr);
+        if (list && list != last && IsWindowVisible(list)) {
+          ++seen.shown;
+          seen.during_trigger = seen.during_trigger || triggering;
+          last = list;
+          act(list);
+          PostMessageW(list, WM_CLOSE, 0, 0);
+        }
+        Sleep(20);
+      }
+    });
+    trigger();
+    triggering = false;
+    pump_pending_messages();
+    // A second list, wrongly opened, shows up meanwhile.
+    for (int i = 0; i < 10; ++i) {
+      Sleep(20);
+      pump_pending_messages();
+    }
+    done = true;
+    reader.join();
+    return seen;
+  }
+  static std::vector<std::string> lines_of(HWND list) {
+    HWND box = GetDlgItem(list, platform::kSitePermissionListLinesId);
+    std::vector<std::string> lines;
+    auto count = SendMessageW(box, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring line(static_cast<std::size_t>(SendMessageW(box, LB_GETTEXTLEN, i, 0)) + 1, 0);
+      line.resize(static_cast<std::size_t>(
+          SendMessageW(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()))));
+      lines.push_back(platform::to_utf8(line));
+    }
+    return lines;
+  }
+  // Selects the line that names `site`, as a click on it does, and presses `button`.
+  static void change_line(HWND list, const std::string& site, int button) {
+    HWND box = GetDlgItem(list, platform::kSitePermissionListLinesId);
+    auto lines = lines_of(list);
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(site); });
+    if (at == lines.end()) return;
+    SendMessageW(box, LB_SETCURSEL, static_cast<WPARAM>(at - lines.begin()), 0);
+    SendMessageW(list, WM_COMMAND, MAKEWPARAM(platform::kSitePermissionListLinesId, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
+    HWND pressed = GetDlgItem(list, button);
+    if (!IsWindowEnabled(pressed)) return;
+    SendMessageW(list, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(pressed));
+  }
+  static bool says_nothing_is_remembered(HWND list) {
+    HWND empty = FindWindowExW(list, nullptr, L"STATIC", L"No answers are remembered.");
+    return empty && IsWindowVisible(empty);
   }
 
   static constexpr wchar_t kPage[] = L"https://myvibrel.com/dashboard";
@@ -632,6 +712,105 @@ TEST_F(WebView2SitePermissionTest, RememberedNotificationAnswersAreGivenToThePro
   EXPECT_THAT(profile.permission_states, ElementsAre(State{kNotifications, L"https://ads.example",
                                                            COREWEBVIEW2_PERMISSION_STATE_DEFAULT}));
   pump_pending_messages();
+}
+
+// Ctrl+I is the program's: the page never gets it, and once the engine's
+// callback has returned the list of remembered answers opens over the
+// window, modal, once however often the key repeats. A change made there
+// reaches the remembered answers and the list shows it; with nothing left it
+// says so.
+TEST_F(WebView2SitePermissionTest, CtrlIOpensTheRememberedAnswersWhereTheyAreChanged) {
+  store_->remember({"https://maps.example", platform::SitePermissionKind::Location, ""},
+                   SiteAnswer::Allow);
+  store_->remember({"https://ads.example", platform::SitePermissionKind::Notifications, ""},
+                   SiteAnswer::Block);
+  ScriptedController& controller = *rig_.engine.controller.Get();
+  ComPtr<ScriptedAcceleratorKeyPressedArgs> key, repeated;
+  auto press = [&] {
+    key = controller.press_key('I', {.control = true});
+    repeated = controller.press_key('I', {.control = true});
+  };
+  struct Seen {
+    HWND owner = nullptr;
+    bool owner_enabled = true;
+    bool said_empty_at_first = true;
+    std::vector<std::string> first, blocked, forgotten, emptied;
+    bool says_empty_at_last = false;
+  } seen;
+  ListsSeen lists = run_lists(press, [&](HWND list) {
+    seen.owner = GetWindow(list, GW_OWNER);
+    seen.owner_enabled = IsWindowEnabled(seen.owner) != FALSE;
+    seen.said_empty_at_first = says_nothing_is_remembered(list);
+    seen.first = lines_of(list);
+    change_line(list, "maps.example", platform::kSitePermissionListBlockId);
+    seen.blocked = lines_of(list);
+    change_line(list, "ads.example", platform::kSitePermissionListForgetId);
+    seen.forgotten = lines_of(list);
+    change_line(list, "maps.example", platform::kSitePermissionListForgetId);
+    seen.emptied = lines_of(list);
+    seen.says_empty_at_last = says_nothing_is_remembered(list);
+  });
+
+  EXPECT_TRUE(key->handled);
+  EXPECT_TRUE(repeated->handled);
+  EXPECT_FALSE(lists.during_trigger) << "opened inside the engine's callback";
+  EXPECT_EQ(lists.shown, 1);
+  EXPECT_EQ(seen.owner, rig_.window.hwnd());
+  EXPECT_FALSE(seen.owner_enabled);
+  EXPECT_TRUE(IsWindowEnabled(rig_.window.hwnd()));
+  EXPECT_FALSE(seen.said_empty_at_first);
+  EXPECT_THAT(seen.first, ::testing::UnorderedElementsAre("maps.example — Location: Allowed",
+                                                          "ads.example — Notifications: Blocked"));
+  EXPECT_THAT(seen.blocked, ::testing::UnorderedElementsAre("maps.example — Location: Blocked",
+                                                            "ads.example — Notifications: Blocked"));
+  EXPECT_THAT(seen.forgotten, ElementsAre("maps.example — Location: Blocked"));
+  EXPECT_THAT(seen.emptied, IsEmpty());
+  EXPECT_TRUE(seen.says_empty_at_last);
+  EXPECT_TRUE(store_->answers().empty());
+
+  // Closed, it opens again.
+  store_->remember({"https://maps.example", platform::SitePermissionKind::Camera, ""},
+                   SiteAnswer::Allow);
+  std::vector<std::string> again;
+  EXPECT_EQ(run_lists([&] { controller.press_key('I', {.control = true}); },
+                      [&](HWND list) { again = lines_of(list); })
+                .shown,
+            1);
+  EXPECT_THAT(again, ElementsAre("maps.example — Camera: Allowed"));
+}
+
+// Every other key, and Ctrl+I with more held or let go, is left to the page;
+// the view going takes its key handler with it.
+TEST_F(WebView2SitePermissionTest, OtherKeysAreLeftToThePage) {
+  struct Case {
+    UINT key;
+    HeldKeys held;
+    bool released;
+  };
+  const Case cases[] = {
+      {'I', {}, false},
+      {'I', {.control = true}, true},
+      {'I', {.control = true, .shift = true}, false},
+      {'I', {.control = true, .alt = true}, false},
+      {'I', {.alt = true}, false},
+      {'O', {.control = true}, false},
+      {VK_F5, {}, false},
+  };
+  ScriptedController& controller = *rig_.engine.controller.Get();
+  auto press = [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.key) + (c.held.control ? " ctrl" : "") +
+                   (c.held.alt ? " alt" : "") + (c.held.shift ? " shift" : "") +
+                   (c.released ? " up" : ""));
+      auto key = controller.press_key(c.key, c.held, c.released);
+      EXPECT_FALSE(key->handled);
+    }
+  };
+  EXPECT_EQ(run_lists(press, [](HWND) {}).shown, 0);
+  EXPECT_EQ(controller.AcceleratorKeyPressed.registered(), 1u);
+  view_.reset();
+  pump_pending_messages();
+  EXPECT_EQ(controller.AcceleratorKeyPressed.registered(), 0u);
 }
 
 }  // namespace

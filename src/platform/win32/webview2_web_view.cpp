@@ -27,6 +27,7 @@
 #include "platform/win32/webview2_process_failed.h"
 #include "platform/win32/webview2_script_dialogs.h"
 #include "platform/win32/webview2_settings.h"
+#include "platform/win32/webview2_site_permission_list.h"
 #include "platform/win32/webview2_site_permissions.h"
 #include "platform/win32/webview2_ui_thread.h"
 #include "platform/win32/webview2_wait.h"
@@ -410,6 +411,11 @@ class WebView2WebView final : public WebView {
         WebView2SitePermissionHandlers{handlers.site_permission_requested,
                                        handlers.site_permission_page_changed},
         ui_thread_);
+    site_permission_list_ = std::make_unique<WebView2SitePermissionList>(
+        [this] { return host_->hwnd() ? GetAncestor(host_->hwnd(), GA_ROOT) : nullptr; },
+        RememberedSitePermissionHandlers{handlers.remembered_site_permissions,
+                                         handlers.change_remembered_site_permission},
+        ui_thread_);
     auto download_ended = [this](const std::string& path,
                                  const std::optional<std::string>& failure) {
       if (!host_->hwnd()) return;
@@ -452,6 +458,8 @@ class WebView2WebView final : public WebView {
          notifications_->attach(view_.Get(), registrations_)},
         {"cannot take the page's permission requests",
          site_permissions_->attach(view_.Get(), registrations_)},
+        {"cannot take the site permission list's key",
+         site_permission_list_->attach(controller_.Get(), registrations_)},
         {"cannot stop the engine's own launches",
          attach_webview2_external_schemes(view_.Get(), registrations_)},
         {"cannot watch the page's process",
@@ -508,6 +516,7 @@ class WebView2WebView final : public WebView {
   std::unique_ptr<WebView2Notifications> notifications_;
   std::unique_ptr<DownloadNoticeBar> download_notice_;
   std::unique_ptr<WebView2SitePermissions> site_permissions_;
+  std::unique_ptr<WebView2SitePermissionList> site_permission_list_;
   // The notification answers of the context, as this view's profile has them.
   NotificationPermissions notification_answers_;
   std::shared_ptr<WebView2EngineContext::NotificationFollower> notification_follower_;
