@@ -107,7 +107,13 @@ std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
     Theme window_theme, WebViewRequest request) {
   auto engine = start_engine(platform, runtime, request.label);
   if (!engine) return std::unexpected(std::move(engine.error()));
-  auto& [folder, context] = *engine;
+  return create_web_view(platform, runtime, *engine, parent, window_theme, std::move(request));
+}
+
+std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
+    platform::Platform& platform, EngineRuntime& runtime, const EngineStart& engine,
+    platform::Window& parent, Theme window_theme, WebViewRequest request) {
+  const auto& [folder, context] = engine;
 
   platform::WebViewConfig config;
   config.label = request.label;

@@ -5,8 +5,8 @@
 // and of a page that cannot be shown (page_recovery.h).
 
 #include <expected>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,5 +64,9 @@ std::expected<EngineStart, WebViewError> start_engine(platform::Platform& platfo
 std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
     platform::Platform& platform, EngineRuntime& runtime, platform::Window& parent,
     Theme window_theme, WebViewRequest request);
+// The same in the engine `start_engine` has started already.
+std::expected<std::unique_ptr<platform::WebView>, WebViewError> create_web_view(
+    platform::Platform& platform, EngineRuntime& runtime, const EngineStart& engine,
+    platform::Window& parent, Theme window_theme, WebViewRequest request);
 
 }  // namespace vibrel

@@ -102,9 +102,8 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
 
   // The engine's processes take the longest to start, and start alongside
   // everything else: its context is made before the window.
-  if (auto engine = start_engine(platform, app.engine_runtime(), label); !engine) {
-    return std::unexpected(describe(engine.error()));
-  }
+  auto engine = start_engine(platform, app.engine_runtime(), label);
+  if (!engine) return std::unexpected(describe(engine.error()));
 
   // The window's side.
   platform::WindowAttributes attributes = attributes_;
@@ -118,8 +117,8 @@ std::expected<AppWindow*, std::string> WindowBuilder::build() {
   auto owned = std::make_unique<AppWindow>(AppWindow{label, std::move(*window), nullptr});
   AppWindow& adopted = app.adopt(std::move(owned));
 
-  auto web_view =
-      create_web_view(platform, app.engine_runtime(), *adopted.window, theme, std::move(request));
+  auto web_view = create_web_view(platform, app.engine_runtime(), *engine, *adopted.window, theme,
+                                  std::move(request));
   if (!web_view) return std::unexpected(describe(web_view.error()));
   adopted.web_view = std::move(*web_view);
   return &adopted;
