@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gtk_browser_keys.h"
 #include "platform/gtk/gtk_guard.h"
+#include "platform/site_permission_list_texts.h"
 
 namespace vibrel::platform {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr char kHandlersKey[] = "vibrel-site-permission-list-handlers";
 constexpr char kListKey[] = "vibrel-site-permission-list";
 constexpr char kIdKey[] = "vibrel-remembered-answer-id";
-constexpr char kTitle[] = "Site Permissions";
 
 // The choices of each row, by the id its combo box gives them.
 constexpr char kAllowId[] = "allow";
@@ -90,7 +90,7 @@ GtkWidget* answer_row(const RememberedSitePermission& answer, const Handlers& ha
 GtkWidget* new_list(WebKitWebView* view) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
-      kTitle, gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr,
+      kSitePermissionListTitle, gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr,
       GTK_DIALOG_DESTROY_WITH_PARENT, "_Close", GTK_RESPONSE_CLOSE, nullptr);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 480, 360);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -98,16 +98,14 @@ GtkWidget* new_list(WebKitWebView* view) {
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   gtk_container_set_border_width(GTK_CONTAINER(content), 12);
   gtk_box_set_spacing(GTK_BOX(content), 12);
-  GtkWidget* intro = gtk_label_new(
-      "What you answered when sites asked for your location, camera, microphone, "
-      "notifications, clipboard or cookies. A site set to \"Ask next time\" is asked again.");
+  GtkWidget* intro = gtk_label_new(kSitePermissionListIntro);
   gtk_label_set_line_wrap(GTK_LABEL(intro), TRUE);
   gtk_label_set_xalign(GTK_LABEL(intro), 0);
   gtk_box_pack_start(GTK_BOX(content), intro, FALSE, FALSE, 0);
 
   GtkWidget* list = gtk_list_box_new();
   gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
-  GtkWidget* empty = gtk_label_new("No answers are remembered.");
+  GtkWidget* empty = gtk_label_new(kNoRememberedAnswers);
   gtk_widget_set_margin_top(empty, 12);
   gtk_widget_set_margin_bottom(empty, 12);
   gtk_widget_show(empty);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/site_permission_list_texts.h"
 #include "platform/system/utf16.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_guard.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr char kTitle[] = "Site Permissions";
-constexpr char kIntro[] =
-    "What you answered when sites asked for your location, camera, microphone, "
-    "notifications, clipboard or cookies. A site set to \"Ask next time\" is asked again.";
-constexpr char kEmpty[] = "No answers are remembered.";
 constexpr char kAllowLabel[] = "&Allow";
 constexpr char kBlockLabel[] = "&Block";
 constexpr char kForgetLabel[] = "Ask &next time";
@@ -58,8 +54,9 @@ class SitePermissionListWindow {
     if (owner) GetWindowRect(owner, &over);
     int x = owner ? over.left + (over.right - over.left - outer.cx) / 2 : CW_USEDEFAULT;
     int y = owner ? over.top + (over.bottom - over.top - outer.cy) / 3 : CW_USEDEFAULT;
-    window_ = CreateWindowExW(kExStyle, kSitePermissionListClassName, utf8_to_utf16(kTitle).c_str(),
-                              kStyle, x, y, outer.cx, outer.cy, owner, nullptr, instance, this);
+    window_ = CreateWindowExW(kExStyle, kSitePermissionListClassName,
+                              utf8_to_utf16(kSitePermissionListTitle).c_str(), kStyle, x, y,
+                              outer.cx, outer.cy, owner, nullptr, instance, this);
     if (!window_) return false;
 
     NONCLIENTMETRICSW metrics{};
@@ -78,10 +75,12 @@ class SitePermissionListWindow {
       return made;
     };
     bool made =
-        child(L"STATIC", kIntro, SS_LEFT | SS_NOPREFIX, kIntroId, 12, 12, 436, 44) &&
+        child(L"STATIC", kSitePermissionListIntro, SS_LEFT | SS_NOPREFIX, kIntroId, 12, 12, 436,
+              44) &&
         (lines_ = child(L"LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                         kSitePermissionListLinesId, 12, 64, 320, 210, WS_EX_CLIENTEDGE)) &&
-        (empty_ = child(L"STATIC", kEmpty, SS_CENTER | SS_NOPREFIX, kEmptyId, 24, 80, 296, 20)) &&
+        (empty_ = child(L"STATIC", kNoRememberedAnswers, SS_CENTER | SS_NOPREFIX, kEmptyId, 24, 80,
+                        296, 20)) &&
         (allow_ = child(L"BUTTON", kAllowLabel, WS_TABSTOP | BS_PUSHBUTTON,
                         kSitePermissionListAllowId, 344, 64, 104, 26)) &&
         (block_ = child(L"BUTTON", kBlockLabel, WS_TABSTOP | BS_PUSHBUTTON,
