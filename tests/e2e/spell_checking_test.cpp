@@ -73,6 +73,10 @@ class SpellCheckingTest : public EngineTest {
     server().serve_html("/form", kPage);
     view_ = webkit_view(open_web_view(server().url(kServiceHost, "/form")));
     ASSERT_TRUE(wait_for_title(view_, "Form"));
+    // The dictionaries are loaded once the user first presses something: here
+    // a click into the field.
+    ASSERT_TRUE(press_button_at(GTK_WIDGET(view_), 1, 100, 50).has_value());
+    ASSERT_TRUE(webkit_web_context_get_spell_checking_enabled(webkit_web_view_get_context(view_)));
     // Typed as the user types: the engine checks words as they are finished.
     ASSERT_TRUE(evaluate(view_,
                          "const t = document.getElementById('t'); t.focus();"

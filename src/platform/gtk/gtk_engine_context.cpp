@@ -60,29 +60,6 @@ void free_security_origins(GList* list) {
   g_list_free_full(list, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-// Spell checking matters only once the user types, and setting it up loads
-// the dictionaries: it is done once the loop is idle, after the first page has
-// started loading rather than before.
-void check_spelling_soon(WebKitWebContext* context, std::string language) {
-  struct Pending {
-    WebKitWebContext* context;
-    std::string language;
-  };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer data) -> gboolean {
-        auto* pending = static_cast<Pending*>(data);
-        check_spelling(pending->context, pending->language);
-        return G_SOURCE_REMOVE;
-      },
-      new Pending{WEBKIT_WEB_CONTEXT(g_object_ref(context)), std::move(language)},
-      +[](gpointer data) {
-        auto* pending = static_cast<Pending*>(data);
-        g_object_unref(pending->context);
-        delete pending;
-      });
-}
-
 }  // namespace
 
 GtkEngineContext::GtkEngineContext(WebKitWebContext* context,
@@ -130,15 +107,17 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
   } else {
     manager = webkit_website_data_manager_new(nullptr);
   }
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   if (user_data_folder) {
     // Without this the session's cookies would live in memory only and a
-    // sign-in would not survive a restart.
+    // sign-in would not survive a restart. Setting it starts the engine's
+    // network process, which takes long to start: it is done before the
+    // context is made, so that the two happen side by side.
     std::string cookies = (*user_data_folder / "profile" / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   // The engine's tracking prevention is WebKit's Intelligent Tracking Prevention.
   webkit_website_data_manager_set_itp_enabled(manager, options.is_tracking_prevention_enabled);
   g_object_unref(manager);
@@ -151,7 +130,7 @@ std::expected<std::shared_ptr<EngineContext>, Error> create_gtk_engine_context(
     const gchar* languages[] = {options.language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
   }
-  check_spelling_soon(context, options.language);
+  check_spelling_from_first_input(context, options.language);
   register_local_scheme(context);
   if (auto attached = attach_web_extension(context); !attached) {
     g_object_unref(context);

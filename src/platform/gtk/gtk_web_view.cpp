@@ -21,6 +21,7 @@
 #include "platform/gtk/gtk_script_dialogs.h"
 #include "platform/gtk/gtk_site_permission_list.h"
 #include "platform/gtk/gtk_site_permissions.h"
+#include "platform/gtk/gtk_spell_checking.h"
 #include "platform/gtk/gtk_view_box.h"
 #include "platform/gtk/gtk_web_extension.h"
 
@@ -481,6 +482,7 @@ class GtkWebView final : public WebView {
   static gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
     guarded("the user-input handler", [&] {
+      user_pressed_in(self->view_);
       if (self->config_.handlers.user_acted) self->config_.handlers.user_acted();
     });
     return FALSE;  // the page gets the event as ever
