@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gtk/web_extension/frame_origin.h"
+#include "platform/gtk/web_extension/own_script_world.h"
 #include "platform/page_act.h"
 
 namespace vibrel::platform {
@@ -138,7 +139,7 @@ void on_window_object_cleared(WebKitScriptWorld* default_world, WebKitWebPage* p
 
 void report_page_acts() {
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(on_window_object_cleared), webkit_script_world_new());
+                   G_CALLBACK(on_window_object_cleared), own_script_world());
 }
 
 }  // namespace vibrel::platform

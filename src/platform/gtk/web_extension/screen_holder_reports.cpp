@@ -7,11 +7,10 @@
 #include <utility>
 
 #include "platform/gtk/web_extension/frame_origin.h"
+#include "platform/gtk/web_extension/own_script_world.h"
 
 namespace vibrel::platform {
 namespace {
-
-constexpr char kWorldName[] = "vibrel-screen-holders";
 
 // Called with the reporting function, in the module's own world, before any
 // script of the page runs: these listeners come first at the window, where an
@@ -30,12 +29,6 @@ constexpr char kWatchScript[] = R"((report) => {
   watch("webkitfullscreenchange", fullScreen);
   watch("pointerlockchange", pointer);
 })";
-
-WebKitScriptWorld* holders_world() {
-  // One world for the life of the web process, kept on purpose.
-  static WebKitScriptWorld* const world = webkit_script_world_new_with_name(kWorldName);
-  return world;
-}
 
 // One document's reporter, for as long as its function lives.
 struct Reporter {
@@ -78,7 +71,7 @@ std::string document_site(WebKitFrame* frame) {
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   g_autoptr(JSCContext) context =
-      webkit_frame_get_js_context_for_script_world(frame, holders_world());
+      webkit_frame_get_js_context_for_script_world(frame, own_script_world());
   if (!context) return;
   g_autoptr(JSCValue) reporting = jsc_value_new_function(
       context, nullptr, G_CALLBACK(report), new Reporter(page, document_site(frame)), forget,
