@@ -169,21 +169,28 @@ class FindBarTest : public BrowserKeysTest {
     view_ = open("/fruit", "Fruit",
                  "<p id=m1>apple</p><p>pear</p><p id=m2>Apple pie</p><p id=m3>apple</p>");
     ASSERT_NE(view_, nullptr);
+    // Built the first time a find key is pressed, not before.
+    ASSERT_EQ(only<GtkSearchBar>(view_, GTK_TYPE_SEARCH_BAR), nullptr);
+  }
+
+  // The bar's parts, once it has been built.
+  bool bar_is_built() {
+    if (bar_) return true;
     bar_ = only<GtkSearchBar>(view_, GTK_TYPE_SEARCH_BAR);
     entry_ = only<GtkEntry>(view_, GTK_TYPE_SEARCH_ENTRY);
-    ASSERT_NE(bar_, nullptr);
-    ASSERT_NE(entry_, nullptr);
+    if (!bar_ || !entry_) return false;
     std::vector<GtkLabel*> labels;
     collect(GTK_WIDGET(bar_), GTK_TYPE_LABEL, labels);
-    ASSERT_EQ(labels.size(), 1u);
+    if (labels.size() != 1u) return false;
     count_ = labels[0];
+    return true;
   }
+
+  bool bar_is_open() { return bar_is_built() && gtk_search_bar_get_search_mode(bar_); }
 
   bool open_bar() {
     press(view_, GDK_KEY_f, kControl);
-    return run_until([&] {
-      return gtk_search_bar_get_search_mode(bar_) && gtk_widget_is_focus(GTK_WIDGET(entry_));
-    });
+    return run_until([&] { return bar_is_open() && gtk_widget_is_focus(GTK_WIDGET(entry_)); });
   }
 
   bool count_shows(const std::string& text) {
@@ -203,7 +210,6 @@ class FindBarTest : public BrowserKeysTest {
 };
 
 TEST_F(FindBarTest, FindsCountsMovesAndCloses) {
-  ASSERT_FALSE(gtk_search_bar_get_search_mode(bar_));
   ASSERT_TRUE(open_bar());
 
   gtk_entry_set_text(entry_, "apple");
@@ -250,7 +256,7 @@ TEST_F(FindBarTest, FindsCountsMovesAndCloses) {
 
 TEST_F(FindBarTest, NextFromThePageOpensTheBarAndMovesOnceOpen) {
   press(view_, GDK_KEY_F3, kNone);
-  ASSERT_TRUE(run_until([&] { return gtk_search_bar_get_search_mode(bar_); }));
+  ASSERT_TRUE(run_until([&] { return bar_is_open(); }));
   gtk_entry_set_text(entry_, "apple");
   ASSERT_TRUE(count_shows("3 matches"));
   ASSERT_TRUE(run_until([&] { return current_match() == "m1"; }));

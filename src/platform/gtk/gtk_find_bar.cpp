@@ -39,8 +39,15 @@ struct FindBar {
   }
 };
 
+FindBar& build_find_bar(WebKitWebView* view);
+
+// Built the first time it is wanted: most runs never search, and the window
+// comes up sooner without it.
 FindBar& find_bar_of(gpointer view) {
-  return *static_cast<FindBar*>(g_object_get_data(G_OBJECT(view), kFindBarKey));
+  if (auto* find = static_cast<FindBar*>(g_object_get_data(G_OBJECT(view), kFindBarKey))) {
+    return *find;
+  }
+  return build_find_bar(WEBKIT_WEB_VIEW(view));
 }
 
 bool is_open(const FindBar& find) { return gtk_search_bar_get_search_mode(find.bar); }
@@ -143,9 +150,7 @@ void on_mode_changed(GObject*, GParamSpec*, gpointer view) {
   gtk_widget_grab_focus(GTK_WIDGET(find.view));
 }
 
-}  // namespace
-
-void attach_find_bar(WebKitWebView* view) {
+FindBar& build_find_bar(WebKitWebView* view) {
   auto* find = new FindBar(view, webkit_web_view_get_find_controller(view));
   g_object_set_data_full(G_OBJECT(view), kFindBarKey, find,
                          [](gpointer data) { delete static_cast<FindBar*>(data); });
@@ -156,10 +161,11 @@ void attach_find_bar(WebKitWebView* view) {
   gtk_container_add(GTK_CONTAINER(find->bar), row);
   gtk_search_bar_connect_entry(find->bar, find->entry);
   gtk_search_bar_set_show_close_button(find->bar, TRUE);
-  gtk_box_pack_start(find_bar_slot_of(view), GTK_WIDGET(find->bar), FALSE, FALSE, 0);
+  if (GtkBox* slot = find_bar_slot_of(view)) {
+    gtk_box_pack_start(slot, GTK_WIDGET(find->bar), FALSE, FALSE, 0);
+  }
   gtk_widget_show_all(GTK_WIDGET(find->bar));
 
-  add_browser_actions(view, kFindActions);
   g_signal_connect(find->entry, "search-changed", G_CALLBACK(on_search_changed), view);
   g_signal_connect(find->entry, "next-match", G_CALLBACK(on_next_match), view);
   g_signal_connect(find->entry, "previous-match", G_CALLBACK(on_previous_match), view);
@@ -168,6 +174,11 @@ void attach_find_bar(WebKitWebView* view) {
   g_signal_connect_object(find->finder, "found-text", G_CALLBACK(on_found), view, GConnectFlags(0));
   g_signal_connect_object(find->finder, "failed-to-find-text", G_CALLBACK(on_not_found), view,
                           GConnectFlags(0));
+  return *find;
 }
+
+}  // namespace
+
+void attach_find_bar(WebKitWebView* view) { add_browser_actions(view, kFindActions); }
 
 }  // namespace vibrel::platform

@@ -9,8 +9,9 @@
 
 namespace vibrel::platform {
 
-// Adds the bar to the view's find-bar slot and the actions find, find-next
-// and find-previous to its browser actions (attach_browser_keys first).
+// Adds the actions find, find-next and find-previous to the view's browser
+// actions (attach_browser_keys first); the bar joins the view's find-bar slot
+// the first time one of them is used.
 void attach_find_bar(WebKitWebView* view);
 
 }  // namespace vibrel::platform
