@@ -53,28 +53,28 @@ constexpr char kUserActionScript[] =
 struct Asker {
   WebKitWebPage* page;       // weak: the page outlives its frames' window objects
   WebKitFrame* frame;        // held
-  WebKitScriptWorld* world;  // the extension's own, held for the process's life
   std::string origin;        // of the document the functions were made for
   int users = 2;
 };
 
-JSCValue* evaluate(WebKitFrame* frame, WebKitScriptWorld* world, const char* script) {
-  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+JSCValue* evaluate(WebKitFrame* frame, const char* script) {
+  g_autoptr(JSCContext) context =
+      webkit_frame_get_js_context_for_script_world(frame, own_script_world());
   if (!context) return nullptr;
   JSCValue* value = jsc_context_evaluate(context, script, -1);
   jsc_context_clear_exception(context);
   return value;
 }
 
-std::string text_of(WebKitFrame* frame, WebKitScriptWorld* world, const char* script) {
-  g_autoptr(JSCValue) value = evaluate(frame, world, script);
+std::string text_of(WebKitFrame* frame, const char* script) {
+  g_autoptr(JSCValue) value = evaluate(frame, script);
   if (!value || !jsc_value_is_string(value)) return {};
   g_autofree gchar* text = jsc_value_to_string(value);
   return text ? text : "";
 }
 
-bool has_user_action(WebKitFrame* frame, WebKitScriptWorld* world) {
-  g_autoptr(JSCValue) value = evaluate(frame, world, kUserActionScript);
+bool has_user_action(WebKitFrame* frame) {
+  g_autoptr(JSCValue) value = evaluate(frame, kUserActionScript);
   return value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
 }
 
@@ -87,12 +87,12 @@ gboolean ask(const char* act, gpointer data) {
   auto* asker = static_cast<Asker*>(data);
   if (!act || !asker->page) return FALSE;
   try {
-    if (!acts_for_page(asker->origin, text_of(asker->frame, asker->world, kTopOriginScript))) {
+    if (!acts_for_page(asker->origin, text_of(asker->frame, kTopOriginScript))) {
       return FALSE;
     }
     send(asker->page, kPageActMessage,
          g_variant_new(kPageActFormat, act, asker->origin.c_str(),
-                       has_user_action(asker->frame, asker->world)));
+                       has_user_action(asker->frame)));
     return TRUE;
   } catch (...) {
     return FALSE;  // out of memory: refusing is the safe answer
@@ -116,11 +116,10 @@ void release(gpointer data) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* default_world, WebKitWebPage* page,
-                              WebKitFrame* frame, gpointer world) {
+                              WebKitFrame* frame, gpointer) {
   g_autoptr(JSCContext) context =
       webkit_frame_get_js_context_for_script_world(frame, default_world);
-  auto* asker = new Asker{page, WEBKIT_FRAME(g_object_ref(frame)), WEBKIT_SCRIPT_WORLD(world),
-                          frame_origin(frame)};
+  auto* asker = new Asker{page, WEBKIT_FRAME(g_object_ref(frame)), frame_origin(frame)};
   g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&asker->page));
   g_autoptr(JSCValue) asking = jsc_value_new_function(context, nullptr, G_CALLBACK(ask), asker,
                                                       release, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
@@ -139,7 +138,7 @@ void on_window_object_cleared(WebKitScriptWorld* default_world, WebKitWebPage* p
 
 void report_page_acts() {
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(on_window_object_cleared), own_script_world());
+                   G_CALLBACK(on_window_object_cleared), nullptr);
 }
 
 }  // namespace vibrel::platform
